@@ -4,11 +4,11 @@
 // frame's morphometry over the ROI; optionally paints the overlay to a PNG and measures the
 // pachymetry line automatically.
 #include "CellOverlay.h"
+#include "FrameAnalysis.h"
 #include "FrameGeometry.h"
 #include "GreyImage.h"
 #include "MessageService.h"
 #include "Pachymetry.h"
-#include "UBCellFinder.h"
 #include "UBFrameBuffer.h"
 #include "VoronoiDistMatrix.h"
 
@@ -34,9 +34,6 @@ namespace {
 using namespace endomira;
 
 constexpr int kBadInput = 2;
-constexpr int kPasses = 5;
-// The frame analysis stops at this many centres or fewer.
-constexpr int kTooFewCells = 30;
 
 const char* const kUsage =
     "usage: endomira-analyze IMAGE.bmp --roi L,T,R,B [--sensitivity -3.0] [--add ROW,COL]... "
@@ -225,14 +222,20 @@ std::string Number(double value) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("null");
 }
 
-void AppendCenters(std::ostringstream& out, const TCenterList& list) {
+void AppendCenters(std::ostringstream& out, std::span<const TCenter> centres) {
     out << '[';
-    for (int i = 1; i <= CenterCount(list); ++i) {
-        const TCenter& c = list[static_cast<std::size_t>(i)];
-        out << (i > 1 ? "," : "") << '[' << c.Row << ',' << c.Col << ',' << c.Weight << ','
+    bool first = true;
+    for (const TCenter& c : centres) {
+        out << (first ? "" : ",") << '[' << c.Row << ',' << c.Col << ',' << c.Weight << ','
             << c.Manual << ']';
+        first = false;
     }
     out << ']';
+}
+
+void AppendCenters(std::ostringstream& out, const TCenterList& list) {
+    AppendCenters(out, std::span<const TCenter>(list).subspan(
+                           1, static_cast<std::size_t>(CenterCount(list))));
 }
 
 void WriteMap(const std::string& path, const std::array<std::int32_t, kFramePixels>& map) {
@@ -340,27 +343,27 @@ int Run(int argc, char** argv) {
         }
     };
 
-    TCMFinder finder(TGreyImage(grey.data(), kFramePixels));
-    const int detected = finder.FindCenters(kPasses, o.Sensitivity, *o.Roi);
+    TFrameAnalysis analysis =
+        AnalyseFrame(TGreyImage(grey.data(), kFramePixels), *o.Roi, o.Sensitivity);
+    const int detected = analysis.Detected;
 
     std::ostringstream out;
     const TRect& roi = *o.Roi;
     out << "{\"roi\":[" << roi.Left << ',' << roi.Top << ',' << roi.Right << ',' << roi.Bottom
         << "],\"sensitivity\":" << Number(o.Sensitivity) << ",\"detected\":{\"count\":" << detected
         << ",\"centers\":";
-    AppendCenters(out, finder.Centers());
+    AppendCenters(out, analysis.DetectedCentres());
     out << '}';
-    if (detected <= kTooFewCells) {
+    if (analysis.Result != TFrameAnalysisResult::Analysed) {
         appendPachymetry(out);
         out << ",\"too_few_cells\":true,\"message\":\"" << detected
-            << " centres found; the analysis needs more than " << kTooFewCells
+            << " centres found; the analysis needs more than " << kTooFewCentres
             << ": no tessellation, no edits, no maps, no statistics, no overlay\"}";
         std::cout << out.str() << '\n';
         return 0;
     }
 
-    TDistMatrix matrix(finder.Centers());
-    matrix.Recompute();
+    TDistMatrix& matrix = *analysis.Cells;
     for (const TEdit& e : o.Edits) {
         switch (e.Kind) {
         case TEditKind::Add:
