@@ -7,7 +7,7 @@
 #include "FrameAnalysis.h"
 #include "FrameGeometry.h"
 #include "GreyImage.h"
-#include "MessageService.h"
+#include "Morphometry.h"
 #include "Pachymetry.h"
 #include "UBFrameBuffer.h"
 #include "VoronoiDistMatrix.h"
@@ -271,14 +271,12 @@ void AppendCounts(std::ostringstream& out, const std::array<std::uint16_t, N>& c
     out << ']';
 }
 
-// The frame's morphometry as the frame buffer computes it after every analysis and edit.
-void AppendStats(std::ostringstream& out, const QImage& image, const TDistMatrix& matrix,
-                 const TRect& roi, double pixelToMM) {
-    TBFrameBuffer buffer;
-    TMessageRecorder messages; // a failure is reported in the output, not in a box
-    buffer.BAddFrame(image, {}, 0, kFrameLevel, roi, {}, kNormalSensitivity);
-    buffer.BCalculateStatistics(0, matrix.Count(), pixelToMM, matrix.CellStats(), roi);
-    const TFrameRecord& f = buffer.BGetFrame(0);
+// The frame's morphometry as the examination computes it after every analysis and edit.
+void AppendStats(std::ostringstream& out, const TDistMatrix& matrix, const TRect& roi,
+                 double pixelToMM) {
+    const TMorphometryOutcome outcome =
+        ComputeFrameMorphometry(matrix.CellStats(), matrix.Count(), roi, pixelToMM);
+    const TFrameMorphometry& f = outcome.Figures;
     out << ",\"stats\":{\"pixel_to_mm\":" << Real17(pixelToMM) << ",\"CellCount\":" << f.CellCount
         << ",\"SidesCount\":";
     AppendCounts(out, f.SidesCount);
@@ -288,7 +286,7 @@ void AppendStats(std::ostringstream& out, const QImage& image, const TDistMatrix
         << ",\"MeanArea\":" << Real17(f.MeanArea) << ",\"AreaSD\":" << Real17(f.AreaSD)
         << ",\"AreaCV\":" << Real17(f.AreaCV) << ",\"AnalysedArea\":" << Real17(f.AnalysedArea)
         << ",\"Density\":" << f.Density;
-    if (!messages.Shown().empty()) {
+    if (outcome.Failed) {
         out << ",\"error\":\"the statistics stopped on a value without meaning (a division by "
                "zero); the figures are those computed before it\"";
     }
@@ -404,7 +402,7 @@ int Run(int argc, char** argv) {
         }
     }
     out << ']';
-    AppendStats(out, image, matrix, *o.Roi, o.PixelToMM);
+    AppendStats(out, matrix, *o.Roi, o.PixelToMM);
     appendPachymetry(out);
     out << '}';
     std::cout << out.str() << '\n';
