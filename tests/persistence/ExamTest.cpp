@@ -147,7 +147,7 @@ TEST_F(ExamTest, StoresTheImagesOfTheFrameBuffer) {
         buffer.BCropFrame(i, background, surface, true, roi);
         buffer.BSetUseInCalculation(i, true);
     }
-    ASSERT_TRUE(DB_.StoreExam(Exam_, buffer)) << qPrintable(Texts().join(u'|'));
+    ASSERT_TRUE(DB_.StoreExam(Exam_, buffer.BGetFrames())) << qPrintable(Texts().join(u'|'));
     const QString folder = Folder(Exam_.EXM_ID);
     EXPECT_EQ(QImage(folder + QStringLiteral("/Original.bmp")).pixel(0, 0), qRgb(50, 1, 2));
     const QImage crop(folder + QStringLiteral("/Crop.bmp"));
