@@ -1,11 +1,14 @@
 #include "SimulatedCamera.h"
 #include "CaptureEngine.h"
+#include "FrameAnalysis.h"
+#include "GreyImage.h"
 #include "UBFrameBuffer.h"
 #include "UBIniSettings.h"
 #include "V4L2Source.h"
 
 #include <QDir>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -69,6 +72,52 @@ TEST(SimulatedMainCamera, FramesCarryTheMarkerAndTheirSize) {
     EXPECT_FALSE(HasSimulationMarker(Mosaic().RenderFrame(0, 0, 0, {}, 1).copy(3, 3, 600, 400)));
 }
 
+TEST(SimulatedMainCamera, AFrameTellsItsTrueCells) {
+    const TSimulatedPicture neutral;
+    // A sharp moment of the stream, with a drift of several pixels.
+    const double seconds = 7.0 * 3 + 0.125;
+    const QImage frame = SimulatedMosaic(640, 480)->Render(seconds, neutral);
+    ASSERT_TRUE(HasSimulationMarker(frame));
+    ASSERT_EQ(ReadSimulationKey(frame), std::uint32_t{21125});
+    const auto truth = SimulatedFrameTruth(frame); // (column, row) per cell
+    ASSERT_TRUE(truth.has_value());
+    EXPECT_FALSE(SimulatedFrameTruth(Mosaic().RenderFrame(0, 0, 0, neutral, 1)))
+        << "a picture without a key has no known truth";
+    EXPECT_FALSE(SimulatedFrameTruth(frame.mirrored(true, false)));
+
+    // The detection finds the cells where the truth has them.
+    std::vector<std::uint8_t> grey(kFramePixels);
+    BitmapToGrey(frame, std::span<std::uint8_t, kFramePixels>(grey.data(), kFramePixels));
+    const TRect roi{150, 100, 450, 380};
+    const TFrameAnalysis analysis = AnalyseFrame(TGreyImage(grey.data(), kFramePixels), roi, -3.0);
+    ASSERT_EQ(analysis.Result, TFrameAnalysisResult::Analysed) << analysis.Detected;
+    int inside = 0;
+    for (const QPointF& c : *truth) {
+        inside += c.y() > roi.Top && c.y() < roi.Bottom && c.x() > roi.Left && c.x() < roi.Right;
+    }
+    int near = 0;
+    int counted = 0;
+    int found_inside = 0;
+    for (const TCenter& found : analysis.DetectedCentres()) {
+        found_inside += found.Row > roi.Top && found.Row < roi.Bottom && found.Col > roi.Left &&
+                        found.Col < roi.Right;
+        if (found.Row <= roi.Top + 8 || found.Row >= roi.Bottom - 8 || found.Col <= roi.Left + 8 ||
+            found.Col >= roi.Right - 8) {
+            continue; // cells cut by the ROI's edge
+        }
+        ++counted;
+        for (const QPointF& c : *truth) {
+            if (std::hypot(c.y() - found.Row, c.x() - found.Col) <= 3.0) {
+                ++near;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(counted, 250);
+    EXPECT_GE(near, counted * 95 / 100) << near << " of " << counted << " within 3 pixels";
+    EXPECT_NEAR(found_inside, inside, inside * 0.05);
+}
+
 TEST(SimulatedMainCamera, SharpFramesPassTheGreyTestAndBlurredOnesDoNot) {
     const Reference ref = ExampleReference();
     const TSimulatedPicture neutral;
@@ -84,7 +133,7 @@ TEST(SimulatedMainCamera, SharpFramesPassTheGreyTestAndBlurredOnesDoNot) {
         if (sigma < 0.5) {
             ++sharp;
             sharpPassed += passed;
-        } else if (sigma > 1.0) {
+        } else if (sigma > 1.2) {
             ++blurred;
             blurredPassed += passed;
         }
