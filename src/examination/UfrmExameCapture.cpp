@@ -126,6 +126,7 @@ QWidget* TfrmExamination::BuildCapturePage() {
     row->addLayout(middle);
 
     auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* columnHost = new QWidget(page);
     columnHost->setFixedWidth(kButtonColumnWidth);

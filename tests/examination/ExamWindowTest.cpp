@@ -8,11 +8,13 @@
 #include "VideoEngine.h"
 #include "VideoPreview.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -42,6 +44,7 @@ private:
             SimulatedDevice(QStringLiteral("Simulação: câmera principal"));
         context.Capture.AuxCamChannel =
             SimulatedDevice(QStringLiteral("Simulação: câmera auxiliar"));
+        context.Video = {QStringLiteral("150"), QStringLiteral("128"), QStringLiteral("AUTO")};
         return context;
     }
 
@@ -115,6 +118,53 @@ private slots:
 
         window->close();
         QVERIFY(closed);
+        QVERIFY2(window->MainChannel() == nullptr, "the channels are released on closing");
+        QTRY_VERIFY(TfrmExamination::Current() == nullptr);
+    }
+
+    void cameraSettingsChangeTheLivePicture() {
+        TMessageRecorder messages;
+        TExamContext context = NewExam(true, 10);
+        TVideoSettings kept;
+        context.StoreVideoSettings = [&kept](const TVideoSettings& video) { kept = video; };
+        TfrmExamination* window = TfrmExamination::Open(context);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->MainChannel() != nullptr &&
+                    !window->MainChannel()->Engine().CopyLatestFrame().isNull());
+        const auto meanGrey = [window] {
+            const QImage frame = window->MainChannel()->Engine().CopyLatestFrame().convertToFormat(
+                QImage::Format_Grayscale8);
+            double sum = 0.0;
+            for (int y = 100; y < 380; ++y) {
+                for (int x = 100; x < 540; ++x) {
+                    sum += frame.constScanLine(y)[x];
+                }
+            }
+            return sum / (280.0 * 440.0);
+        };
+        QTest::mouseClick(Find<QToolButton>(window, "spbCameraSettings"), Qt::LeftButton);
+        auto* brightness = Find<QSlider>(window, "trbBrightness");
+        auto* gain = Find<QSlider>(window, "trbGain");
+        QVERIFY(brightness->isEnabled());
+        QCOMPARE(brightness->maximum(), 255);
+        QCOMPARE(brightness->value(), 150);
+        QVERIFY2(!gain->isEnabled(), "gain AUTO: the bar is off");
+        QVERIFY(Find<QCheckBox>(window, "chkAutoGain")->isChecked());
+        QVERIFY(messages.Shown().empty());
+
+        brightness->setValue(60);
+        QTest::qWait(150); // frames drawn with the new setting
+        const double dim = meanGrey();
+        brightness->setValue(220);
+        QTest::qWait(150);
+        const double bright = meanGrey();
+        QVERIFY2(bright > dim + 100, qPrintable(QStringLiteral("%1 -> %2").arg(dim).arg(bright)));
+        QVERIFY2(kept.Brightness.isEmpty(), "nothing kept before OK");
+        QTest::mouseClick(Find<QToolButton>(window, "spbOkCamSettings"), Qt::LeftButton);
+        QCOMPARE(kept.Brightness, QStringLiteral("220"));
+        QCOMPARE(kept.Gain, QStringLiteral("AUTO"));
+        QVERIFY(!Find<QFrame>(window, "pnlCameraSettings")->isVisible());
+        window->close();
         QTRY_VERIFY(TfrmExamination::Current() == nullptr);
     }
 
