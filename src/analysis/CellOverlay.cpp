@@ -440,6 +440,26 @@ void DrawROIRectangle(QPainter& canvas, const TRect& rect, const QColor& colour)
     canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
 }
 
+void DrawRubberBand(QPainter& canvas, const TRect& rect) {
+    const TRect r = rect.Normalized();
+    if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) {
+        return;
+    }
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    // Not-xor with 0x80 turns mid-grey white and with 0x7F black: two adjacent outlines that
+    // stand out on any picture, and each undoes itself when drawn again.
+    const QRect outer(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1);
+    canvas.setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
+    canvas.drawRect(outer);
+    if (outer.width() > 2 && outer.height() > 2) {
+        canvas.setPen(QPen(QColor(0x7F, 0x7F, 0x7F), 0));
+        canvas.drawRect(outer.adjusted(1, 1, -1, -1));
+    }
+    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
 bool DrawCellOverlay(QImage& picture, const TRect& roi, const TDistMatrix& cells,
                      const TOverlayOptions& options, const TContrastSettings& contrast,
                      QImage& snapshot) {

@@ -78,6 +78,11 @@ void DrawPachymetryLine(QImage& picture, const TPachymetryLine& line);
 // follows.
 void DrawROIRectangle(QPainter& canvas, const TRect& rect, const QColor& colour);
 
+// The rubber band of a rectangle being drawn with the mouse (corners in any order): an outline
+// in not-xor, so that drawing it again erases it, of two tones so that it shows on mid-grey.
+// Leaves the canvas in copy mode.
+void DrawRubberBand(QPainter& canvas, const TRect& rect);
+
 // Paints one analysed frame on picture, which holds the frame's own image. Does nothing and
 // returns false without a valid ROI. snapshot receives the picture as it stands before the cells
 // are painted (contrast-processed in the ROI when the contrast view is on): the source of the

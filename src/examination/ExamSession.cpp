@@ -61,6 +61,7 @@ void TExamSession::SetFixation(std::uint16_t fixPos) {
 void TExamSession::ResetFrames() {
     Frames_ = std::make_unique<TBFrameBuffer>();
     ReportFrame_ = -1;
+    ++FramesGeneration_;
 }
 
 } // namespace endomira

@@ -45,6 +45,8 @@ public:
     bool HasFrames() const { return Frames_->BGetCount() > 0; }
     // A fresh empty frame buffer; the report frame goes back to none.
     void ResetFrames();
+    // Counts the replacements of the frame buffer, so that views of its frames know to let go.
+    std::uint32_t FramesGeneration() const { return FramesGeneration_; }
 
     TExame& Exam() { return Exam_; }
     const TExame& Exam() const { return Exam_; }
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<TBFrameBuffer> Frames_;
     TExame Exam_;
     std::int16_t ReportFrame_ = -1;
+    std::uint32_t FramesGeneration_ = 0;
     std::uint8_t PatientAge_ = 0;
     TExamSteps Steps_;
 };

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -198,7 +199,8 @@ int TExamPageControl::ActivePage() const {
 }
 
 TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
-    : QWidget(parent), Session_(std::move(context)), Capture_(Session_) {
+    : QWidget(parent), Session_(std::move(context)), Capture_(Session_), Editing_(Session_),
+      Review_(Session_, Editing_) {
     gCurrent = this;
     setObjectName(QStringLiteral("frmExamination"));
     setWindowTitle(texts::kWindowCaption);
@@ -221,8 +223,8 @@ TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
     pgExamination = new TExamPageControl(this);
     pgExamination->setObjectName(QStringLiteral("pgExamination"));
     tbsCapture = BuildCapturePage();
-    tbsCapturedFrames = BuildStepPage("tbsCapturedFrames", &btnAvanc2, "btnAvanc2");
-    tbsImgProcess = BuildStepPage("tbsImgProcess", &btnAvanc3, "btnAvanc3");
+    tbsCapturedFrames = BuildReviewPage();
+    tbsImgProcess = BuildEditPage();
     tbsResults = new QWidget;
     tbsResults->setObjectName(QStringLiteral("tbsResults"));
     pgExamination->AddPage(tbsCapture, texts::kPageCapture);
@@ -333,28 +335,6 @@ void TfrmExamination::BuildHeader(QWidget* header) {
     grid->addWidget(logo, 0, 9, 2, 1);
 }
 
-QWidget* TfrmExamination::BuildStepPage(const char* name, QPushButton** advance,
-                                        const char* advanceName) {
-    auto* page = new QWidget;
-    page->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    *advance = new QPushButton(texts::kAdvance, page);
-    (*advance)->setObjectName(QString::fromLatin1(advanceName));
-    (*advance)->setEnabled(false);
-    (*advance)->setMinimumSize(110, 34);
-    row->addWidget(*advance);
-    layout->addLayout(row);
-    if (*advance == btnAvanc2) {
-        connect(btnAvanc2, &QPushButton::clicked, this, &TfrmExamination::btnAvanc2Click);
-    } else if (*advance == btnAvanc3) {
-        connect(btnAvanc3, &QPushButton::clicked, this, &TfrmExamination::btnAvanc3Click);
-    }
-    return page;
-}
-
 void TfrmExamination::FillHeader() {
     const TExamContext& context = Session_.Context();
     edtPatientName->setText(context.Patient.Nome);
@@ -376,7 +356,12 @@ void TfrmExamination::FillHeader() {
 }
 
 void TfrmExamination::Render() {
-    Rendering_ = true;
+    if (Session_.FramesGeneration() != SeenFramesGeneration_) {
+        // The frames were replaced: nothing under review or editing refers to the old ones.
+        SeenFramesGeneration_ = Session_.FramesGeneration();
+        Review_.Reset();
+        Editing_.Reset();
+    }
     const TExamSteps& steps = Session_.Steps();
     for (int page = 0; page < kExamPageCount; ++page) {
         pgExamination->SetTabVisible(page, steps.TabVisible[static_cast<std::size_t>(page)]);
@@ -388,24 +373,37 @@ void TfrmExamination::Render() {
     Lbl_Eye->setText(texts::EyeLabelText(EyeName(Session_.Eye())));
     Lbl_Fix->setText(texts::FixationLabelText(FixationText(Session_.Fixation())));
     RenderCapturePage();
-    Rendering_ = false;
+    RenderReviewPage();
+    RenderEditPage();
 }
 
 void TfrmExamination::pgExaminationChange(int page) {
     // The operator chose a tab; the steps decide whether that page may be shown.
-    if (ChooseTab(Session_.Steps(), page)) {
-        Render();
+    if (!ChooseTab(Session_.Steps(), page)) {
+        return;
     }
+    // Every tab click puts the editing page's view back on the contrast image.
+    Editing_.Display().ContrastView = true;
+    if (page == static_cast<int>(TExamPage::CapturedFrames)) {
+        ArriveOnReviewPage(false);
+    } else if (page == static_cast<int>(TExamPage::ImgProcess)) {
+        ArriveOnEditPage(false);
+    }
+    // A tab click ends with the editing view empty: a thumbnail chooses its frame.
+    Editing_.SetEditFrame(-1);
+    Render();
 }
 
 void TfrmExamination::btnAvanc1Click() {
     if (AdvanceFrom(Session_.Steps(), static_cast<int>(TExamPage::Capture))) {
+        ArriveOnReviewPage(true);
         Render();
     }
 }
 
 void TfrmExamination::btnAvanc2Click() {
     if (AdvanceFrom(Session_.Steps(), static_cast<int>(TExamPage::CapturedFrames))) {
+        ArriveOnEditPage(true);
         Render();
     }
 }
@@ -460,6 +458,21 @@ void TfrmExamination::ReleaseChannels() {
 }
 
 bool TfrmExamination::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverMove) {
+        // The sensitivity buttons explain themselves under the mouse; the groups around them
+        // show the explanation of the chosen one again.
+        const QVariant info = watched->property("endomiraInfo");
+        if (info.isValid()) {
+            lblSensibilityInfo->setVisible(true);
+            lblSensibilityInfo->setText(info.toString());
+        } else if (qobject_cast<QGroupBox*>(watched) != nullptr) {
+            for (QToolButton* b : {spbHighSensibility, spbNormalSensibility, spbLowSensibility}) {
+                if (b->isChecked()) {
+                    lblSensibilityInfo->setText(b->property("endomiraInfo").toString());
+                }
+            }
+        }
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* widget = qobject_cast<QWidget*>(watched);
         // Keys meant for this window only: a modal box above it gets its own keys.
@@ -494,9 +507,17 @@ bool TfrmExamination::HandleKey(int key) {
         spbCaptureClick();
         return true;
     case TExamKeyAction::PreviousFrame:
+        spbGoToPreviousFrameClick();
+        return true;
     case TExamKeyAction::LastFrame:
+        spbGoToLastFrameClick();
+        return true;
     case TExamKeyAction::NextFrame:
+        spbGoToNextFrameClick();
+        return true;
     case TExamKeyAction::FirstFrame:
+        spbGoToFirstFrameClick();
+        return true;
     case TExamKeyAction::None:
         break;
     }

@@ -3,6 +3,8 @@
 #include "CaptureModel.h"
 #include "ExamContext.h"
 #include "ExamSession.h"
+#include "FrameEditing.h"
+#include "FrameReview.h"
 #include "UBVideoGrabber.h"
 
 #include <QTimer>
@@ -10,8 +12,11 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
+class QScrollArea;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -81,6 +86,8 @@ public:
 
     TExamSession& Session() { return Session_; }
     TCaptureModel& Capture() { return Capture_; }
+    TFrameReview& Review() { return Review_; }
+    TFrameEditing& Editing() { return Editing_; }
     TVGrabber_Espec_C* MainChannel() const { return MainChannel_.get(); }
     TVGrabber_Espec_L* AuxChannel() const { return AuxChannel_.get(); }
     QTimer* CaptureTimer() const { return tmrDelay; }
@@ -110,6 +117,31 @@ public:
     void StartMainCamera();
     void ResetCapture();
 
+    // Review page.
+    void GoToFrame(TNavCommand command, int number = 0);
+    void spbGoToFirstFrameClick() { GoToFrame(TNavCommand::First); }
+    void spbGoToPreviousFrameClick() { GoToFrame(TNavCommand::Previous); }
+    void spbGoToNextFrameClick() { GoToFrame(TNavCommand::Next); }
+    void spbGoToLastFrameClick() { GoToFrame(TNavCommand::Last); }
+    void edtGoToImg2Change(const QString& text);
+    void imgActualMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void imgActualMouseMove(Qt::KeyboardModifiers modifiers, int x, int y);
+    void imgActualMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void ChangeSensitivity(TSensitivityPreset preset);
+    void ShowSensitivity();
+    void InitFrameNavigation();
+
+    // Editing page.
+    void SelectThumbnail(int index);
+    void imgFrameToPlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
+                                 int y);
+    void spbRestoreCellClick();
+    void DisplayModeClick(bool marksClicked);
+    void zoomBarChange(int position);
+    void ViewButtonClick();
+    void spbUseItClick(bool use);
+    void spbPrintItClick(bool print);
+
 signals:
     void Closed();
 
@@ -121,9 +153,19 @@ protected:
 private:
     void BuildHeader(QWidget* header);
     QWidget* BuildCapturePage();
+    QWidget* BuildReviewPage();
+    QWidget* BuildEditPage();
+    void ArriveOnReviewPage(bool byButton);
+    void ArriveOnEditPage(bool byButton);
+    void RenderReviewPage();
+    void RenderEditPage();
+    void ShowView();
+    void ShowZoomedCrop();
+    void ShowFrameResults();
+    void RebuildThumbnailStrip();
+    void ReportAnalysis(TFrameAnalysisResult result);
     void BuildFixationPanel(QWidget* page);
     void BuildCameraSettingsPanel(QWidget* page);
-    QWidget* BuildStepPage(const char* name, QPushButton** advance, const char* advanceName);
 
     void FillHeader();
     void PrepareCapturePage();
@@ -140,13 +182,15 @@ private:
 
     TExamSession Session_;
     TCaptureModel Capture_;
+    TFrameEditing Editing_;
+    TFrameReview Review_;
     TVideoEngineFactory EngineFactory_;
     std::function<void()> Closed_;
     std::unique_ptr<TVGrabber_Espec_C> MainChannel_;
     std::unique_ptr<TVGrabber_Espec_L> AuxChannel_;
     bool Prepared_ = false;
     bool ClosedOnce_ = false;
-    bool Rendering_ = false;
+    std::uint32_t SeenFramesGeneration_ = 0;
 
     // Header.
     QFrame* pnlPatientData = nullptr;
@@ -199,6 +243,58 @@ private:
     QToolButton* spbUndo = nullptr;
     QTimer* tmrDelay = nullptr;
     int LastShownCount_ = -1;
+
+    // Review page.
+    TImageView* imgPrevious = nullptr;
+    TImageView* imgActual = nullptr;
+    TImageView* imgNext = nullptr;
+    QLabel* lblImgActual = nullptr;
+    QToolButton* spbGoToFirstFrame = nullptr;
+    QToolButton* spbGoToPreviousFrame = nullptr;
+    QToolButton* spbGoToNextFrame = nullptr;
+    QToolButton* spbGoToLastFrame = nullptr;
+    QLineEdit* edtGoToImg2 = nullptr;
+    QLabel* lblFrameIDValue = nullptr;
+    QLabel* lblAreaValue = nullptr;
+    QLabel* lblDimensionValue = nullptr;
+    QLabel* lblPaqValue = nullptr;
+    QLabel* lblFixationValue = nullptr;
+    QToolButton* btnPredefinedYes = nullptr;
+    QToolButton* btnPredefinedNo = nullptr;
+    QToolButton* spbHighSensibility = nullptr;
+    QToolButton* spbNormalSensibility = nullptr;
+    QToolButton* spbLowSensibility = nullptr;
+    QLabel* lblSensibilityInfo = nullptr;
+    qint64 ShownPrevious_ = -1;
+    qint64 ShownNext_ = -1;
+
+    // Editing page.
+    QScrollArea* scbImages = nullptr;
+    QWidget* ThumbnailHost_ = nullptr;
+    QFrame* shpIndicator = nullptr;
+    QToolButton* spbUseIt = nullptr;
+    QToolButton* spbDontUseIt = nullptr;
+    QToolButton* spbPrintIt = nullptr;
+    QToolButton* spbDontPrintIt = nullptr;
+    QToolButton* spbGenerateReport = nullptr;
+    QFrame* pnlZoom = nullptr;
+    TImageView* imgFrameToPlot = nullptr;
+    QSlider* zoomBar = nullptr;
+    QToolButton* spbCellsBW = nullptr;
+    QToolButton* spbCellsColor = nullptr;
+    QToolButton* spbCellCenter = nullptr;
+    QToolButton* spbCellEdge = nullptr;
+    QToolButton* spbCellAll = nullptr;
+    QToolButton* origBtn = nullptr;
+    QToolButton* procBtn = nullptr;
+    QSlider* TranspBar = nullptr;
+    QLabel* transpLbl = nullptr;
+    QFrame* pnlLegend = nullptr;
+    QToolButton* spbAddCell = nullptr;
+    QToolButton* spbDeleteCell = nullptr;
+    QToolButton* spbRestoreCell = nullptr;
+    QGroupBox* gpbFrameResults = nullptr;
+    std::vector<QLabel*> FrameResultValues_;
 };
 
 } // namespace endomira

@@ -168,6 +168,49 @@ private slots:
         QTRY_VERIFY(TfrmExamination::Current() == nullptr);
     }
 
+    void roiDrawnWithTheMouseAndACellEdited() {
+        TMessageRecorder messages;
+        TfrmExamination* window = TfrmExamination::Open(NewExam(false, 5));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->MainChannel() != nullptr &&
+                    window->MainChannel()->Engine().IsStreaming());
+        QTest::mouseClick(Find<QToolButton>(window, "spbCapture"), Qt::LeftButton);
+        QTRY_COMPARE(window->Session().Frames().BGetCount(), 1);
+        QTest::mouseClick(Find<QPushButton>(window, "btnAvanc1"), Qt::LeftButton);
+        QCOMPARE(Find<QLabel>(window, "lblImgActual")->text(), QStringLiteral("Imagem 1 de 1"));
+
+        // A drag over the frame, from the lower right to the upper left.
+        auto* view = Find<TImageView>(window, "imgActual");
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(420, 380));
+        QTest::mouseMove(view, QPoint(300, 250));
+        QTest::mouseMove(view, QPoint(150, 110));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(150, 110));
+        QCOMPARE(window->Session().Frames().BGetROI(0), (TRect{150, 110, 420, 380}));
+        QVERIFY(messages.Shown().empty());
+        QVERIFY(Tabs(window)->isTabVisible(2));
+        QVERIFY(Find<QLabel>(window, "lblAreaValue")->text() != QStringLiteral("-"));
+
+        QTest::mouseClick(Find<QPushButton>(window, "btnAvanc2"), Qt::LeftButton);
+        QCOMPARE(window->Session().Steps().ActivePage, 2);
+        auto* zoomed = Find<TImageView>(window, "imgFrameToPlot");
+        QVERIFY(zoomed->isVisible());
+        auto* cells = Find<QLabel>(window, "lblFrameResult0");
+        const int before = cells->text().toInt();
+        QVERIFY(before > 50);
+        Grab(window, QStringLiteral("edit-page.png"));
+        // Delete mode: a press on a cell takes it away.
+        QTest::mouseClick(Find<QToolButton>(window, "spbDeleteCell"), Qt::LeftButton);
+        QTest::mouseClick(zoomed, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(zoomed->width() / 2, zoomed->height() / 2));
+        QCOMPARE(cells->text().toInt(), before - 1);
+        // Ctrl with the left button adds, even in delete mode.
+        QTest::mouseClick(zoomed, Qt::LeftButton, Qt::ControlModifier,
+                          QPoint(zoomed->width() / 2, zoomed->height() / 2));
+        QCOMPARE(cells->text().toInt(), before);
+        window->close();
+        QTRY_VERIFY(TfrmExamination::Current() == nullptr);
+    }
+
     void storedExaminationOpensOnItsResults() {
         TExamContext context = NewExam(true, 10);
         TExame exam;
