@@ -189,6 +189,7 @@ private slots:
         QVERIFY(messages.Shown().empty());
         QVERIFY(Tabs(window)->isTabVisible(2));
         QVERIFY(Find<QLabel>(window, "lblAreaValue")->text() != QStringLiteral("-"));
+        Grab(window, QStringLiteral("review-page.png"));
 
         QTest::mouseClick(Find<QPushButton>(window, "btnAvanc2"), Qt::LeftButton);
         QCOMPARE(window->Session().Steps().ActivePage, 2);
