@@ -228,7 +228,7 @@ TEndotheliumRenderer::TEndotheliumRenderer(int width, int height, std::uint32_t 
     params.CellsPerMm2 = kMosaicCellsPerMm2;
     params.MmPerPixel = kMosaicMmPerPixel;
     params.Kind = synthetic::TBodyKind::Domed;
-    params.Jitter = 0.22;
+    params.Jitter = 0.38;  // some five- and seven-sided cells among the hexagons
     params.Noise = 0.0;    // the sensor's noise is added per frame
     params.Gradient = 0.0; // the optics' lighting is applied per frame
     const synthetic::TEndotheliumFrame mosaic = synthetic::GenerateEndothelium(params);

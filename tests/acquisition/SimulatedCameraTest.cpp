@@ -107,14 +107,16 @@ TEST(SimulatedMainCamera, AFrameTellsItsTrueCells) {
         }
         ++counted;
         for (const QPointF& c : *truth) {
-            if (std::hypot(c.y() - found.Row, c.x() - found.Col) <= 3.0) {
+            // Within a third of the cell spacing (18 pixels): the seed of an irregular cell lies
+            // off the middle of its body.
+            if (std::hypot(c.y() - found.Row, c.x() - found.Col) <= 6.0) {
                 ++near;
                 break;
             }
         }
     }
     EXPECT_GT(counted, 250);
-    EXPECT_GE(near, counted * 95 / 100) << near << " of " << counted << " within 3 pixels";
+    EXPECT_GE(near, counted * 95 / 100) << near << " of " << counted << " within 6 pixels";
     EXPECT_NEAR(found_inside, inside, inside * 0.05);
 }
 
