@@ -136,7 +136,7 @@ public:
     void imgFrameToPlotMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
                                  int y);
     void spbRestoreCellClick();
-    void DisplayModeClick(bool marksClicked);
+    void DisplayModeClick();
     void zoomBarChange(int position);
     void ViewButtonClick();
     void spbUseItClick(bool use);

@@ -280,7 +280,7 @@ QWidget* TfrmExamination::BuildEditPage() {
     const auto marksButton = [this](QToolButton* button, TDisplayModes::TMarks mode) {
         connect(button, &QToolButton::clicked, this, [this, mode] {
             Editing_.Display().Marks = mode;
-            DisplayModeClick(true);
+            DisplayModeClick();
         });
     };
     marksButton(spbCellCenter, TDisplayModes::TMarks::Centres);
@@ -288,16 +288,16 @@ QWidget* TfrmExamination::BuildEditPage() {
     marksButton(spbCellAll, TDisplayModes::TMarks::All);
     connect(spbCellsBW, &QToolButton::clicked, this, [this] {
         Editing_.Display().ColourBySides = false;
-        DisplayModeClick(false);
+        DisplayModeClick();
     });
     connect(spbCellsColor, &QToolButton::clicked, this, [this] {
         Editing_.Display().ColourBySides = true;
-        DisplayModeClick(false);
+        DisplayModeClick();
     });
     connect(TranspBar, &QSlider::valueChanged, this, [this](int position) {
         if (Editing_.Display().Transparency != position) {
             Editing_.Display().Transparency = position;
-            DisplayModeClick(false);
+            DisplayModeClick();
         }
     });
     connect(origBtn, &QToolButton::clicked, this, [this] {
@@ -351,12 +351,9 @@ void TfrmExamination::spbRestoreCellClick() {
     Render();
 }
 
-void TfrmExamination::DisplayModeClick(bool /*marksClicked*/) {
-    const int frame = Editing_.EditFrame();
-    if (frame >= 0) {
-        Editing_.RedrawWithDisplayModes(frame);
-        Session_.Frames().BSetUseInCalculation(static_cast<std::uint16_t>(frame), true);
-    }
+void TfrmExamination::DisplayModeClick() {
+    // The redraw marks the frame as used, as every showing of a frame does.
+    Editing_.RedrawWithDisplayModes(Editing_.EditFrame());
     Render();
 }
 
