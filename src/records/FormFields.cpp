@@ -82,6 +82,11 @@ QPushButton* MakeBarButton(QWidget* parent, const char* name, const QString& cap
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
     button->setMinimumHeight(34);
+    // A hidden button keeps its place: its neighbours never move into it, so that a click
+    // aimed at one button never lands on another.
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
     return button;
 }
 

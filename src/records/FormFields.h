@@ -32,7 +32,7 @@ QLineEdit* MakeMasked(QWidget* parent, const char* name, TMaskKind kind);
 // into capitals as it is typed.
 QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items, bool editable,
                      bool upperCase = false);
-// A button of the top bar.
+// A button of the top bar; hidden, it keeps its place in the bar.
 QPushButton* MakeBarButton(QWidget* parent, const char* name, const QString& caption,
                            const QString& hint);
 

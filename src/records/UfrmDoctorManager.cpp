@@ -98,6 +98,10 @@ TfrmDoctorManager::TfrmDoctorManager(TDataModule1& dataModule, QWidget* parent)
         QString(), this);
     Dbg_Doc_Manager_ = new TRecordsGrid(GridModel_, listGroup);
     Dbg_Doc_Manager_->SetStretchColumn(QStringLiteral("MED_NOME"));
+    Dbg_Doc_Manager_->SetColumnSample(QStringLiteral("MED_ID"), QStringLiteral("00000"));
+    Dbg_Doc_Manager_->SetColumnSample(QStringLiteral("MED_CRM"), QStringLiteral("0000000000"));
+    Dbg_Doc_Manager_->SetColumnSample(QStringLiteral("MED_ESPECIALIDADE"),
+                                      QStringLiteral("Oftalmologia"));
     Dbg_Doc_Manager_->setObjectName(QStringLiteral("Dbg_Doc_Manager"));
     column->addWidget(Dbg_Doc_Manager_, 1);
     body->addWidget(listGroup, 9);

@@ -110,8 +110,10 @@ void TfrmPatientManager::BuildTopBar(QWidget* bar) {
     }
     row->addStretch(1);
     row->addWidget(SpeedButton2_);
-    row->addWidget(SpdSair_);
-    row->addWidget(SpeedButton1_);
+    auto* exits = new QGridLayout;
+    exits->addWidget(SpdSair_, 0, 0);
+    exits->addWidget(SpeedButton1_, 0, 0);
+    row->addLayout(exits);
 
     connect(spb_bdNew_, &QPushButton::clicked, this, &TfrmPatientManager::spb_bdNewClick);
     connect(spb_bdErase_, &QPushButton::clicked, this, &TfrmPatientManager::spb_bdEraseClick);
@@ -265,6 +267,11 @@ QGroupBox* TfrmPatientManager::BuildList() {
                               QStringLiteral("PAC_STATUS"), this);
     DbgPatientManager_ = new TRecordsGrid(GridModel_, group);
     DbgPatientManager_->SetStretchColumn(QStringLiteral("PAC_NOME"));
+    // A record number of the field's 10 digits, a CPF of 11 as stored, an age of 3.
+    DbgPatientManager_->SetColumnSample(QStringLiteral("PAC_PRONTUARIO"),
+                                        QStringLiteral("0000000000"));
+    DbgPatientManager_->SetColumnSample(QStringLiteral("PAC_CPF"), QStringLiteral("00000000000"));
+    DbgPatientManager_->SetColumnSample(QStringLiteral("PAC_IDADE"), QStringLiteral("000"));
     DbgPatientManager_->setObjectName(QStringLiteral("DbgPatientManager"));
     DbgPatientManager_->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(DbgPatientManager_, 1);
