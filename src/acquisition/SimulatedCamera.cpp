@@ -5,6 +5,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <thread>
 
@@ -14,6 +15,49 @@ namespace {
 
 constexpr QRgb kMarkerMagenta = 0xFF00FF;
 constexpr QRgb kMarkerGreen = 0x00FF00;
+constexpr QRgb kLabelBackground = 0x000000;
+constexpr QRgb kLabelText = 0xFFDC00;
+
+// The word "SIMULAÇÃO" in a pixel font 9 rows high (accents on row 0 and 1, cedilla on row 8),
+// each letter 5 columns wide with one column between letters.
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphRows = 9;
+constexpr int kLabelPadding = 2;
+constexpr const char* kSimulationWord[][kGlyphRows] = {
+    {".....", ".###.", "#...#", "#....", ".###.", "....#", "#...#", ".###.", "....."}, // S
+    {".....", ".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###.", "....."}, // I
+    {".....", "#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#", "....."}, // M
+    {".....", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", "....."}, // U
+    {".....", "#....", "#....", "#....", "#....", "#....", "#....", "#####", "....."}, // L
+    {".....", ".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "....."}, // A
+    {".....", ".###.", "#...#", "#....", "#....", "#....", "#...#", ".###.", "..##."}, // Ç
+    {".##.#", "#..#.", ".###.", "#...#", "#####", "#...#", "#...#", "#...#", "....."}, // Ã
+    {".....", ".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", "....."}, // O
+};
+constexpr int kWordLetters = static_cast<int>(std::size(kSimulationWord));
+constexpr int kLabelWidth = kWordLetters * (kGlyphWidth + 1) - 1 + 2 * kLabelPadding;
+// Where the labels start: the top band from the left, the bottom band towards the right.
+constexpr int kLabelInset = 16;
+
+void SetRgb(uchar* line, int x, QRgb c) {
+    line[3 * x] = static_cast<uchar>(qRed(c));
+    line[3 * x + 1] = static_cast<uchar>(qGreen(c));
+    line[3 * x + 2] = static_cast<uchar>(qBlue(c));
+}
+
+// The word on its dark box, rows top ... top + 8 from column left on.
+void DrawSimulationLabel(QImage& frame, int left, int top) {
+    for (int row = 0; row < kGlyphRows; ++row) {
+        uchar* line = frame.scanLine(top + row);
+        for (int i = 0; i < kLabelWidth; ++i) {
+            const int letter = (i - kLabelPadding) / (kGlyphWidth + 1);
+            const int column = (i - kLabelPadding) % (kGlyphWidth + 1);
+            const bool ink = i >= kLabelPadding && letter < kWordLetters && column < kGlyphWidth &&
+                             kSimulationWord[letter][row][column] == '#';
+            SetRgb(line, left + i, ink ? kLabelText : kLabelBackground);
+        }
+    }
+}
 
 // A small deterministic generator, so that the simulated eye and mosaic are the same on every
 // machine and every run.
@@ -114,11 +158,14 @@ void DrawSimulationMarker(QImage& frame) {
                 x = std::max(x, w - band) - 1;
                 continue;
             }
-            const QRgb c = ((x / 8 + y / 8) % 2 == 0) ? kMarkerMagenta : kMarkerGreen;
-            line[3 * x] = static_cast<uchar>(qRed(c));
-            line[3 * x + 1] = static_cast<uchar>(qGreen(c));
-            line[3 * x + 2] = static_cast<uchar>(qBlue(c));
+            SetRgb(line, x, ((x / 8 + y / 8) % 2 == 0) ? kMarkerMagenta : kMarkerGreen);
         }
+    }
+    // Every frame says what it is, also once captured and stored, where the live view's own
+    // caption is gone: in the top band and in the bottom one.
+    if (w >= kLabelWidth + 2 * kLabelInset && h >= 2 * kGlyphRows) {
+        DrawSimulationLabel(frame, kLabelInset, 0);
+        DrawSimulationLabel(frame, w - kLabelInset - kLabelWidth, h - kGlyphRows);
     }
 }
 
@@ -133,6 +180,7 @@ bool HasSimulationMarker(const QImage& frame) {
     const int band = kSimulationMarkerWidth;
     bool magenta = false;
     bool green = false;
+    bool word = false;
     for (int y = 0; y < h; ++y) {
         const uchar* line = img.constScanLine(y);
         for (int x = 0; x < w; ++x) {
@@ -144,12 +192,14 @@ bool HasSimulationMarker(const QImage& frame) {
                 magenta = true;
             } else if (c == kMarkerGreen) {
                 green = true;
-            } else {
+            } else if (c == kLabelText) {
+                word = true;
+            } else if (c != kLabelBackground) {
                 return false;
             }
         }
     }
-    return magenta && green;
+    return magenta && green && word;
 }
 
 // ---------------------------------------------------------------------------------------------

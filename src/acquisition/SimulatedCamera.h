@@ -10,11 +10,13 @@
 
 namespace endomira {
 
-// Every simulated frame carries dashes of magenta and green in its outer band, inside the
-// 9-pixel margin that detection never reads, so that no simulated frame passes for a patient's.
+// Every simulated frame carries dashes of magenta and green in its outer band and the word
+// "SIMULAÇÃO" in yellow on black in its top and bottom bands, inside the 9-pixel margin that
+// detection never reads, so that no simulated frame passes for a patient's, also once captured
+// and stored.
 inline constexpr int kSimulationMarkerWidth = 6;
 void DrawSimulationMarker(QImage& frame);
-// True when the whole outer band of an RGB888 frame is the marker's.
+// True when the whole outer band of an RGB888 frame is the marker's, the word included.
 bool HasSimulationMarker(const QImage& frame);
 
 // The picture settings of a simulated camera (brightness, contrast, gain).
