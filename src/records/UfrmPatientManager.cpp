@@ -157,6 +157,11 @@ QGroupBox* TfrmPatientManager::BuildRegistro() {
     AddLabelled(grid, 1, 2, QStringLiteral("Estado Civil"), Cbb_PAC_Civil_);
     AddLabelled(grid, 1, 3, QStringLiteral("Tipo Sanguíneo"), Cbb_PAC_Sangue_);
     AddIdentityRows(grid, Identidade_);
+
+    LimitToColumn(Edt_PAC_Nome_, QStringLiteral("PAC_NOME"));
+    LimitToColumn(Cbb_PAC_Sexo_, QStringLiteral("PAC_SEXO"));
+    LimitToColumn(Edt_PAC_Profissao_, QStringLiteral("PAC_PROF"));
+    LimitIdentity(Identidade_, QStringLiteral("PAC"), QStringLiteral("PAC_NAT_UF"));
     return group;
 }
 
@@ -164,6 +169,7 @@ QGroupBox* TfrmPatientManager::BuildContato() {
     // The state is typed as well as chosen here.
     const TContactFields fields = BuildContactGroup(this, QStringLiteral("PAC"), true);
     Contato_ = fields;
+    LimitContact(fields, QStringLiteral("PAC"));
     GPb_PAC_Contato_ = fields.Group;
     Edt_PAC_Logradouro_ = fields.Logradouro;
     Edt_PAC_Complemento_ = fields.Complemento;

@@ -60,6 +60,10 @@ TEST_F(DoctorTest, EachCheckStopsWithItsOwnBox) {
         {"ana", "F", "1", "", "1234567", "", "",
          "Orgão Expeditor deve ter no máximo 6 caracteres!"},
         {"ana", "F", "1", "", "", "ana@x", "", "Email Inválido!"},
+        // A text longer than its column is named; a name may pass the column by its title.
+        {"ana", "F", "12345678901", "", "", "", "", "CRM deve ter no máximo 10 caracteres!"},
+        {"maria aparecida dos santos oliveira de carvalho", "F", "1", "", "", "", "",
+         "Nome deve ter no máximo 50 caracteres, título incluído!"},
         {"ana", "F", "1", "", "", "", "31/02/1970", "Data de Nascimento inválida!"},
     };
     for (const auto& c : cases) {

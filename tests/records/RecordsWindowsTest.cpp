@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <map>
@@ -596,6 +598,63 @@ private slots:
             const QAbstractItemView* view = grid;
             QVERIFY2(emptyWidths[field] >= view->sizeHintForColumn(column(grid, field)),
                      qPrintable(field));
+        }
+    }
+
+    // No edit takes more than its column holds, typed or pasted; a 300-character name pasted
+    // into a new patient is saved cut to the column.
+    void editsHoldTheirColumnsLength() {
+        StartMain();
+        const QString pasted = QString(300, u'x');
+        QApplication::clipboard()->setText(pasted);
+        const auto paste = [](QLineEdit* edit) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            return static_cast<int>(edit->text().size());
+        };
+        const auto lineEdit = [](QWidget* form, const char* name) {
+            QWidget* w = Find<QWidget>(form, name);
+            auto* combo = qobject_cast<QComboBox*>(w);
+            return combo != nullptr ? combo->lineEdit() : qobject_cast<QLineEdit*>(w);
+        };
+        const std::pair<const char*, int> patientFields[] = {
+            {"Edt_PAC_Nome", 50},       {"Cbb_PAC_Sexo", 1},         {"Edt_PAC_Profissao", 40},
+            {"Edt_PAC_RG", 20},         {"Edt_PAC_Orgao", 6},        {"Edt_PAC_Natural", 40},
+            {"Cbb_PAC_NatUF", 2},       {"Edt_PAC_Pai", 50},         {"Edt_PAC_Mae", 50},
+            {"Edt_PAC_Logradouro", 50}, {"Edt_PAC_Complemento", 50}, {"Edt_PAC_Bairro", 50},
+            {"Edt_PAC_Cidade", 50},     {"Cbb_PAC_UF", 2},           {"Edt_PAC_Email", 100},
+        };
+        TfrmPatientManager* patients = OpenPatients();
+        Click(patients, "spb_bdNew");
+        QTRY_VERIFY_WITH_TIMEOUT(!Find<QTimer>(patients, "tmr_Clear")->isActive(), 2000);
+        for (const auto& [name, length] : patientFields) {
+            QCOMPARE(paste(lineEdit(patients, name)), length);
+        }
+        Find<QLineEdit>(patients, "Edt_PAC_Email")->clear();
+        Find<QComboBox>(patients, "Cbb_PAC_Sexo")->setEditText(QStringLiteral("F"));
+        Find<QComboBox>(patients, "Cbb_PAC_NatUF")->setEditText(QStringLiteral("SP"));
+        Find<QComboBox>(patients, "Cbb_PAC_UF")->setEditText(QStringLiteral("SP"));
+        Type(Find<QLineEdit>(patients, "Mke_Pac_Prontuario"), QStringLiteral("31"));
+        Type(Find<QLineEdit>(patients, "Mke_PAC_Nascimento"), QStringLiteral("01021980"));
+        Click(patients, "spb_bdSave");
+        QCOMPARE(Texts(), QStringList{QStringLiteral("Novo Registro Cadastrado Com Sucesso!")});
+        QCOMPARE(Scalar(QStringLiteral("select PAC_NOME from PACIENTE")).toString(),
+                 QStringLiteral("X") + QString(49, u'x'));
+        Click(patients, "SpdSair");
+        ProcessDeletes();
+
+        const std::pair<const char*, int> doctorFields[] = {
+            {"Edt_Doc_Name", 50},        {"Edt_Doc_CRM", 10},    {"Edt_Doc_Especialidade", 50},
+            {"Edt_Doc_RG", 15},          {"Edt_Doc_Orgao", 6},   {"Edt_Doc_Natural", 40},
+            {"Edt_Doc_Pai", 50},         {"Edt_Doc_Mae", 50},    {"Edt_Doc_Logradouro", 40},
+            {"Edt_Doc_Complemento", 20}, {"Edt_Doc_Bairro", 30}, {"Edt_Doc_Cidade", 30},
+            {"Edt_Doc_Email", 100},
+        };
+        TfrmDoctorManager* doctors = OpenDoctors();
+        Click(doctors, "Spb_BDNew");
+        for (const auto& [name, length] : doctorFields) {
+            QCOMPARE(paste(lineEdit(doctors, name)), length);
         }
     }
 
