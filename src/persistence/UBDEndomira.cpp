@@ -124,6 +124,13 @@ TooLongTexts(const TRecord& record, const TTextField<TRecord> (&fields)[N]) {
     return found;
 }
 
+// One word of a name search: the name holds parameter p<k> ("%word%"). The Brazilian collation
+// of the character set compares without regard to case or accents, so that "jose conc" finds
+// "José da Conceição" as "JOSÉ CONC" does.
+QString NameMatches(const QString& column, int k) {
+    return QStringLiteral("%1 collate WIN_PTBR like :p%2 ").arg(column).arg(k);
+}
+
 QString SortColumnOrThrow(const QStringList& columns, const QString& name) {
     const QString column = FindColumn(columns, name);
     if (column.isEmpty()) {
@@ -472,11 +479,10 @@ QStringList TBDEndomira::NameConditions(const QString& name, const QString& colu
         params.insert(QStringLiteral("p%1").arg(k), u'%' + words[k - 1] + u'%');
         if (k == 1) {
             if (includeFirst) {
-                lines << QStringLiteral("and upper(%1) like upper(:p1) ").arg(column);
+                lines << QStringLiteral("and ") + NameMatches(column, 1);
             }
         } else {
-            lines << Connective_ +
-                         QStringLiteral(" upper(%1) like upper(:p%2) ").arg(column).arg(k);
+            lines << Connective_ + u' ' + NameMatches(column, k);
         }
     }
     return lines;
@@ -756,7 +762,8 @@ int TBDEndomira::ListDoctors(const QString& name, int status, const QString& ord
     QVariantMap params{{QStringLiteral("status"), status}};
     QStringList lines;
     if (!name.trimmed().isEmpty()) {
-        lines << QStringLiteral("select * from MEDICO where upper(MED_NOME) like upper(:p1) ");
+        lines << QStringLiteral("select * from MEDICO where ") +
+                     NameMatches(QStringLiteral("MED_NOME"), 1);
         lines << NameConditions(name, QStringLiteral("MED_NOME"), params, false);
         lines << QStringLiteral("and MED_STATUS=:status ");
         lines << (column.isEmpty() ? QStringLiteral("order by MED_NOME")

@@ -143,6 +143,13 @@ TEST_F(DoctorTest, StatusAndSearch) {
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Dr. Paulo Lima"),
                                     QStringLiteral("Dr. Ana Paula Lima")}));
     EXPECT_EQ(DB_.ListDoctors(QStringLiteral("PAULA lima"), 1, QString()), 1);
+    // Accents count no more than case.
+    TMedico d = SomeDoctor(QStringLiteral("4"), QStringLiteral("joão gonçalves"));
+    ASSERT_TRUE(DB_.SaveDoctor(d));
+    EXPECT_EQ(DB_.ListDoctors(QStringLiteral("joao GONCALVES"), 1, QString()), 1);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Dr. João Gonçalves")});
+    EXPECT_EQ(DB_.ListDoctors(QStringLiteral("páula"), 1, QString()), 1);
+    EXPECT_EQ(DB_.ListDoctors(QString(120, u'x'), 1, QString()), 0);
     EXPECT_EQ(DB_.ListDoctors(QStringLiteral("paula"), 0, QStringLiteral("MED_ID")), 1);
     EXPECT_EQ(names(), QStringList{QStringLiteral("Dr. Carla Paula")});
     EXPECT_THROW(DB_.ListDoctors(QString(), 1, QStringLiteral("1; drop table MEDICO")), TDBError);

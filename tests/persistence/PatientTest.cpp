@@ -257,6 +257,42 @@ TEST_F(PatientTest, ListCountsExamsAndAges) {
               0);
 }
 
+// Names are found without regard to accents, as they are without regard to case; a word longer
+// than any name finds nothing and raises nothing.
+TEST_F(PatientTest, NameSearchIgnoresAccentsAndCase) {
+    AddPatient(QStringLiteral("1"), QStringLiteral("josé da conceição"));
+    AddPatient(QStringLiteral("2"), QStringLiteral("JOAO PEÇANHA"));
+    AddPatient(QStringLiteral("3"), QStringLiteral("jose silva"));
+    AddPatient(QStringLiteral("4"), QStringLiteral("ana lúcia"));
+    const struct {
+        const char* Search;
+        QStringList Found;
+    } cases[] = {
+        {"jose conc", {QStringLiteral("José da Conceição")}},
+        {"josé conc", {QStringLiteral("José da Conceição")}},
+        {"JOSÉ CONCEIÇÃO", {QStringLiteral("José da Conceição")}},
+        {"conceicao", {QStringLiteral("José da Conceição")}},
+        {"jose", {QStringLiteral("Jose Silva"), QStringLiteral("José da Conceição")}},
+        {"josé", {QStringLiteral("Jose Silva"), QStringLiteral("José da Conceição")}},
+        {"joão pecanha", {QStringLiteral("Joao Peçanha")}},
+        {"LUCIA", {QStringLiteral("Ana Lúcia")}},
+        {"lucas", {}},
+        {"a%a",
+         {QStringLiteral("Ana Lúcia"), QStringLiteral("Joao Peçanha"),
+          QStringLiteral("José da Conceição")}},
+    };
+    for (const auto& c : cases) {
+        const int count = DB_.ListPatients(QString::fromUtf8(c.Search), 1, 0, QString(), -1,
+                                           QString(), QString(), QString(), QString(), 0);
+        EXPECT_EQ(count, c.Found.size()) << c.Search;
+        EXPECT_EQ(Column(QStringLiteral("PAC_NOME")), c.Found) << c.Search;
+    }
+    EXPECT_EQ(DB_.ListPatients(QString(120, u'x'), 1, 0, QString(), -1, QString(), QString(),
+                               QString(), QString(), 0),
+              0);
+    EXPECT_TRUE(Messages_.Shown().empty());
+}
+
 TEST_F(PatientTest, SearchFiltersAndSorting) {
     AddPatient(QStringLiteral("30"), QStringLiteral("ana maria silva"));
     AddPatient(QStringLiteral("10"), QStringLiteral("SILVANA ANDRADE"));
