@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <thread>
 
@@ -16,6 +17,49 @@ namespace {
 
 constexpr QRgb kMarkerMagenta = 0xFF00FF;
 constexpr QRgb kMarkerGreen = 0x00FF00;
+constexpr QRgb kLabelBackground = 0x000000;
+constexpr QRgb kLabelText = 0xFFDC00;
+
+// The word "SIMULAÇÃO" in a pixel font 9 rows high (accents on row 0 and 1, cedilla on row 8),
+// each letter 5 columns wide with one column between letters.
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphRows = 9;
+constexpr int kLabelPadding = 2;
+constexpr const char* kSimulationWord[][kGlyphRows] = {
+    {".....", ".###.", "#...#", "#....", ".###.", "....#", "#...#", ".###.", "....."}, // S
+    {".....", ".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###.", "....."}, // I
+    {".....", "#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#", "....."}, // M
+    {".....", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", "....."}, // U
+    {".....", "#....", "#....", "#....", "#....", "#....", "#....", "#####", "....."}, // L
+    {".....", ".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "....."}, // A
+    {".....", ".###.", "#...#", "#....", "#....", "#....", "#...#", ".###.", "..##."}, // Ç
+    {".##.#", "#..#.", ".###.", "#...#", "#####", "#...#", "#...#", "#...#", "....."}, // Ã
+    {".....", ".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", "....."}, // O
+};
+constexpr int kWordLetters = static_cast<int>(std::size(kSimulationWord));
+constexpr int kLabelWidth = kWordLetters * (kGlyphWidth + 1) - 1 + 2 * kLabelPadding;
+// Where the labels start: the top band from the left, the bottom band towards the right.
+constexpr int kLabelInset = 16;
+
+void SetRgb(uchar* line, int x, QRgb c) {
+    line[3 * x] = static_cast<uchar>(qRed(c));
+    line[3 * x + 1] = static_cast<uchar>(qGreen(c));
+    line[3 * x + 2] = static_cast<uchar>(qBlue(c));
+}
+
+// The word on its dark box, rows top ... top + 8 from column left on.
+void DrawSimulationLabel(QImage& frame, int left, int top) {
+    for (int row = 0; row < kGlyphRows; ++row) {
+        uchar* line = frame.scanLine(top + row);
+        for (int i = 0; i < kLabelWidth; ++i) {
+            const int letter = (i - kLabelPadding) / (kGlyphWidth + 1);
+            const int column = (i - kLabelPadding) % (kGlyphWidth + 1);
+            const bool ink = i >= kLabelPadding && letter < kWordLetters && column < kGlyphWidth &&
+                             kSimulationWord[letter][row][column] == '#';
+            SetRgb(line, left + i, ink ? kLabelText : kLabelBackground);
+        }
+    }
+}
 
 // A small deterministic generator, so that the simulated eye and mosaic are the same on every
 // machine and every run.
@@ -116,20 +160,25 @@ void DrawSimulationMarker(QImage& frame) {
                 x = std::max(x, w - band) - 1;
                 continue;
             }
-            const QRgb c = ((x / 8 + y / 8) % 2 == 0) ? kMarkerMagenta : kMarkerGreen;
-            line[3 * x] = static_cast<uchar>(qRed(c));
-            line[3 * x + 1] = static_cast<uchar>(qGreen(c));
-            line[3 * x + 2] = static_cast<uchar>(qBlue(c));
+            SetRgb(line, x, ((x / 8 + y / 8) % 2 == 0) ? kMarkerMagenta : kMarkerGreen);
         }
+    }
+    // Every frame says what it is, also once captured and stored, where the live view's own
+    // caption is gone: in the top band and in the bottom one.
+    if (w >= kLabelWidth + 2 * kLabelInset && h >= 2 * kGlyphRows) {
+        DrawSimulationLabel(frame, kLabelInset, 0);
+        DrawSimulationLabel(frame, w - kLabelInset - kLabelWidth, h - kGlyphRows);
     }
 }
 
 namespace {
 
-// The key's 32 bits, then 8 check bits, one 8-pixel block each along the top band from the
-// second block: green for 1, magenta for 0.
+// The key's 32 bits, then 8 check bits, one 8-pixel block each along the top band, right of the
+// band's word: green for 1, magenta for 0.
 constexpr int kKeyBits = 32;
 constexpr int kCheckBits = 8;
+constexpr int kKeyFirstBlock = 10;
+static_assert(8 * kKeyFirstBlock >= kLabelInset + kLabelWidth, "the key clears the word");
 
 std::uint8_t KeyCheck(std::uint32_t key) {
     std::uint8_t check = 0x5Au;
@@ -143,7 +192,7 @@ std::uint8_t KeyCheck(std::uint32_t key) {
 
 void WriteSimulationKey(QImage& frame, std::uint32_t key) {
     if (frame.format() != QImage::Format_RGB888 ||
-        frame.width() < 8 * (kKeyBits + kCheckBits + 1) ||
+        frame.width() < 8 * (kKeyFirstBlock + kKeyBits + kCheckBits) ||
         frame.height() < kSimulationMarkerWidth) {
         return;
     }
@@ -152,7 +201,7 @@ void WriteSimulationKey(QImage& frame, std::uint32_t key) {
         const QRgb c = ((bits >> bit) & 1u) != 0 ? kMarkerGreen : kMarkerMagenta;
         for (int y = 0; y < kSimulationMarkerWidth; ++y) {
             uchar* line = frame.scanLine(y);
-            for (int x = 8 * (bit + 1); x < 8 * (bit + 2); ++x) {
+            for (int x = 8 * (kKeyFirstBlock + bit); x < 8 * (kKeyFirstBlock + bit + 1); ++x) {
                 line[3 * x] = static_cast<uchar>(qRed(c));
                 line[3 * x + 1] = static_cast<uchar>(qGreen(c));
                 line[3 * x + 2] = static_cast<uchar>(qBlue(c));
@@ -162,13 +211,14 @@ void WriteSimulationKey(QImage& frame, std::uint32_t key) {
 }
 
 std::optional<std::uint32_t> ReadSimulationKey(const QImage& frame) {
-    if (frame.isNull() || frame.width() < 8 * (kKeyBits + kCheckBits + 1) ||
+    if (frame.isNull() || frame.width() < 8 * (kKeyFirstBlock + kKeyBits + kCheckBits) ||
         frame.height() < kSimulationMarkerWidth) {
         return std::nullopt;
     }
     std::uint64_t bits = 0;
     for (int bit = 0; bit < kKeyBits + kCheckBits; ++bit) {
-        const QRgb c = frame.pixel(8 * (bit + 1) + 4, kSimulationMarkerWidth / 2) & 0xFFFFFFu;
+        const QRgb c =
+            frame.pixel(8 * (kKeyFirstBlock + bit) + 4, kSimulationMarkerWidth / 2) & 0xFFFFFFu;
         if (c == kMarkerGreen) {
             bits |= std::uint64_t{1} << bit;
         } else if (c != kMarkerMagenta) {
@@ -193,6 +243,7 @@ bool HasSimulationMarker(const QImage& frame) {
     const int band = kSimulationMarkerWidth;
     bool magenta = false;
     bool green = false;
+    bool word = false;
     for (int y = 0; y < h; ++y) {
         const uchar* line = img.constScanLine(y);
         for (int x = 0; x < w; ++x) {
@@ -204,12 +255,14 @@ bool HasSimulationMarker(const QImage& frame) {
                 magenta = true;
             } else if (c == kMarkerGreen) {
                 green = true;
-            } else {
+            } else if (c == kLabelText) {
+                word = true;
+            } else if (c != kLabelBackground) {
                 return false;
             }
         }
     }
-    return magenta && green;
+    return magenta && green && word;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,11 +14,13 @@
 
 namespace endomira {
 
-// Every simulated frame carries dashes of magenta and green in its outer band, inside the
-// 9-pixel margin that detection never reads, so that no simulated frame passes for a patient's.
+// Every simulated frame carries dashes of magenta and green in its outer band and the word
+// "SIMULAÇÃO" in yellow on black in its top and bottom bands, inside the 9-pixel margin that
+// detection never reads, so that no simulated frame passes for a patient's, also once captured
+// and stored.
 inline constexpr int kSimulationMarkerWidth = 6;
 void DrawSimulationMarker(QImage& frame);
-// True when the whole outer band of an RGB888 frame is the marker's.
+// True when the whole outer band of an RGB888 frame is the marker's, the word included.
 bool HasSimulationMarker(const QImage& frame);
 // A simulated main-camera frame carries, in the marker's colours along its top band, the moment
 // of the stream it was drawn at (milliseconds), from which its true cells follow.

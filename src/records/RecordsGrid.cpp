@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSqlRecord>
+#include <QStyle>
 #include <algorithm>
 
 namespace endomira {
@@ -125,6 +126,11 @@ void TRecordsGrid::SetStretchColumn(const QString& field) {
     ApplyColumns();
 }
 
+void TRecordsGrid::SetColumnSample(const QString& field, const QString& sample) {
+    Samples_[field] = sample;
+    ApplyColumns();
+}
+
 void TRecordsGrid::ApplyColumns() {
     const int columns = Model_->columnCount();
     for (int c = 0; c < columns; ++c) {
@@ -132,6 +138,17 @@ void TRecordsGrid::ApplyColumns() {
         setColumnHidden(c, !Model_->Titled(field));
     }
     resizeColumnsToContents();
+    // Room for the sample with the cell's margins and grid line, as a cell is measured, and a
+    // pixel to spare for the bounds of the drawn text.
+    const int padding =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    for (int c = 0; c < columns; ++c) {
+        const auto sample = Samples_.find(Model_->FieldName(c));
+        if (sample != Samples_.end() && !isColumnHidden(c)) {
+            const int wanted = fontMetrics().horizontalAdvance(sample->second) + padding;
+            setColumnWidth(c, std::max(columnWidth(c), wanted));
+        }
+    }
     FitStretchColumn();
 }
 

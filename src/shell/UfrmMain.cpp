@@ -17,7 +17,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -80,6 +79,8 @@ TfrmMain::TfrmMain(QString programFolder, QWidget* parent)
     Workspace_->setObjectName(QStringLiteral("Workspace"));
     Workspace_->setBackground(kWorkspaceColour);
     setCentralWidget(Workspace_);
+    Children_ = new TChildWindows(Workspace_, this);
+    connect(Children_, &TChildWindows::MenuHolderClosed, this, &TfrmMain::ApplyMenuState);
 
     BuildMenu();
     BuildHome();
@@ -192,6 +193,12 @@ void TfrmMain::BuildMenu() {
         });
         HiddenShortcuts_.push_back(shortcut);
     }
+
+    // The window sees the space bar before its controls: a focused check box or the "Alter
+    // Table" button would otherwise take it.
+    SpaceShortcut_ = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    SpaceShortcut_->setObjectName(QStringLiteral("Panel1Shortcut"));
+    connect(SpaceShortcut_, &QShortcut::activated, this, &TfrmMain::ToggleMaintenancePanel);
 }
 
 bool TfrmMain::HiddenShortcutsAnswer() const {
@@ -204,6 +211,8 @@ void TfrmMain::UpdateHiddenShortcuts() {
     for (QShortcut* shortcut : HiddenShortcuts_) {
         shortcut->setEnabled(bare);
     }
+    // Inside a child window the space bar is the child's.
+    SpaceShortcut_->setEnabled(Workspace_->subWindowList().isEmpty());
 }
 
 void TfrmMain::BuildHome() {
@@ -428,6 +437,20 @@ void TfrmMain::DisableMenus() {
 }
 
 void TfrmMain::EnableMenus() {
+    ApplyMenuState();
+    // A child that refuses to close is open again from the next turn of the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (Children_->MenusHeld()) {
+            DisableMenus();
+        }
+    });
+}
+
+void TfrmMain::ApplyMenuState() {
+    if (Children_->MenusHeld()) {
+        DisableMenus();
+        return;
+    }
     if (StartupState_ != TStartupState::Ready) {
         // After a failed start only "Sair" works, whatever a child window asks.
         FileExitItem_->setEnabled(true);
@@ -442,26 +465,11 @@ QString TfrmMain::AbbreviateName(const QString& name) {
     return endomira::AbbreviateName(name);
 }
 
-QMdiSubWindow* TfrmMain::AddChildWindow(QWidget* form, TChildPlacement placement) {
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* sub = Workspace_->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setObjectName(form->objectName() + QStringLiteral("Frame"));
-    sub->setWindowIcon(windowIcon());
-    if (placement == TChildPlacement::Maximised) {
-        sub->showMaximized();
-    } else {
-        // A centred child keeps its size: it is a dialog, not a workspace.
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint);
-        sub->adjustSize();
-        sub->setFixedSize(sub->sizeHint());
-        const QRect area = Workspace_->viewport()->rect();
-        sub->move(std::max(0, (area.width() - sub->width()) / 2),
-                  std::max(0, (area.height() - sub->height()) / 2));
-        sub->show();
+QMdiSubWindow* TfrmMain::AddChildWindow(QWidget* form, TChildPlacement placement, bool holdsMenus) {
+    QMdiSubWindow* sub = Children_->Add(form, placement, holdsMenus);
+    if (Children_->MenusHeld()) {
+        DisableMenus();
     }
-    sub->setFocus();
     return sub;
 }
 
@@ -511,19 +519,15 @@ void TfrmMain::ApplyExitOnly() {
                                  : QStringLiteral("Banco de dados não conectado: use Sair."));
 }
 
-void TfrmMain::keyPressEvent(QKeyEvent* event) {
-    // Only the bare main window answers: inside a child window the space bar is the child's.
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
-        Workspace_->subWindowList().isEmpty()) {
-        Panel1_->setVisible(!Panel1_->isVisible());
-        if (Panel1_->isVisible()) {
-            LayoutHome();
-            Panel1_->raise();
-        }
-        event->accept();
+void TfrmMain::ToggleMaintenancePanel() {
+    if (!Workspace_->subWindowList().isEmpty()) {
         return;
     }
-    QMainWindow::keyPressEvent(event);
+    Panel1_->setVisible(!Panel1_->isVisible());
+    if (Panel1_->isVisible()) {
+        LayoutHome();
+        Panel1_->raise();
+    }
 }
 
 void TfrmMain::Panel1DblClick() {
@@ -542,11 +546,26 @@ void TfrmMain::OpenChild(TChildKind kind, TChildPlacement placement, bool disabl
     if (found == Factories_.end() || !found->second) {
         return;
     }
+    QPointer<QMdiSubWindow>& open = OpenByCommand_[kind];
+    if (open != nullptr && !open->isHidden()) {
+        Children_->Activate(open);
+        return;
+    }
     if (disableMenus) {
         DisableMenus();
     }
+    const QList<QMdiSubWindow*> before = Workspace_->subWindowList();
     if (QWidget* form = found->second(*this)) {
-        AddChildWindow(form, placement);
+        open = AddChildWindow(form, placement, disableMenus);
+        return;
+    }
+    // A window that placed itself is found among the workspace's new children.
+    open = nullptr;
+    for (QMdiSubWindow* sub : Workspace_->subWindowList()) {
+        if (!before.contains(sub)) {
+            open = sub;
+            break;
+        }
     }
 }
 
@@ -606,7 +625,7 @@ void TfrmMain::CmeraCaptura1Click() {
         return;
     }
     CfgDialog_ = new TfrmCfgCamCap;
-    AddChildWindow(CfgDialog_, TChildPlacement::Centred);
+    AddChildWindow(CfgDialog_, TChildPlacement::Centred, true);
 }
 
 void TfrmMain::CalibracaoClick() {

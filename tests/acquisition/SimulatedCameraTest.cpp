@@ -63,13 +63,31 @@ TEST(SimulatedMainCamera, FramesCarryTheMarkerAndTheirSize) {
     EXPECT_EQ(frame.size(), QSize(640, 480));
     EXPECT_EQ(frame.format(), QImage::Format_RGB888);
     EXPECT_TRUE(HasSimulationMarker(frame));
-    // The marker stays inside the band that detection never reads.
-    const QImage inner = frame.copy(9, 9, 640 - 18, 480 - 18);
-    QImage probe(inner.width() + 2 * kSimulationMarkerWidth,
-                 inner.height() + 2 * kSimulationMarkerWidth, QImage::Format_RGB888);
-    probe.fill(Qt::gray);
-    EXPECT_FALSE(HasSimulationMarker(probe));
+    // The marker, word included, stays inside the band that detection never reads.
+    QImage grey(640, 480, QImage::Format_RGB888);
+    grey.fill(Qt::gray);
+    QImage marked = grey.copy();
+    DrawSimulationMarker(marked);
+    EXPECT_EQ(marked.copy(9, 9, 640 - 18, 480 - 18), grey.copy(9, 9, 640 - 18, 480 - 18));
+    EXPECT_TRUE(HasSimulationMarker(marked));
+    EXPECT_FALSE(HasSimulationMarker(grey));
     EXPECT_FALSE(HasSimulationMarker(Mosaic().RenderFrame(0, 0, 0, {}, 1).copy(3, 3, 600, 400)));
+    // The dashes alone are not the marker: the word must be there too.
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (marked.pixel(x, y) == qRgb(255, 220, 0)) {
+                marked.setPixel(x, y, qRgb(0, 0, 0));
+            }
+        }
+    }
+    for (int y = 480 - 9; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (marked.pixel(x, y) == qRgb(255, 220, 0)) {
+                marked.setPixel(x, y, qRgb(0, 0, 0));
+            }
+        }
+    }
+    EXPECT_FALSE(HasSimulationMarker(marked));
 }
 
 TEST(SimulatedMainCamera, AFrameTellsItsTrueCells) {

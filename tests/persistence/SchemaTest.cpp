@@ -41,6 +41,28 @@ TEST_F(SchemaTest, CreatedDatabaseHasTheCurrentVersionAndNamedConstraints) {
     EXPECT_EQ(Scalar(QStringLiteral("select MED_STATUS from MEDICO")).toInt(), 1);
 }
 
+// The lengths the forms and the saves hold texts to are those the server has for every text
+// column of the database the tool created.
+TEST_F(SchemaTest, TextColumnLengthsAreThoseOfTheCreatedDatabase) {
+    QSqlQuery q = DM_.Execute({QStringLiteral(
+        "select trim(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS rf "
+        "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+        "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null "
+        "and f.RDB$FIELD_TYPE in (14, 37)")});
+    int columns = 0;
+    while (TDataModule1::Next(q)) {
+        ++columns;
+        const QString column = q.value(0).toString();
+        EXPECT_EQ(TextColumnLength(column), q.value(1).toInt()) << qPrintable(column);
+        EXPECT_EQ(TextColumnLength(column.toLower()), q.value(1).toInt());
+    }
+    EXPECT_GT(columns, 40);
+    EXPECT_EQ(TextColumnLength(QStringLiteral("PAC_ID")), 0);
+    EXPECT_EQ(TextColumnLength(QStringLiteral("PAC_OBSERVACOES")), 0);
+    EXPECT_EQ(TextColumnLength(QStringLiteral("NO_SUCH_COLUMN")), 0);
+}
+
 TEST_F(SchemaTest, TheToolRefusesAnExistingFileAndLeavesItAlone) {
     TPaciente p = SomePatient(QStringLiteral("1"), QStringLiteral("ana"));
     ASSERT_TRUE(DB_.SavePatient(p));
