@@ -16,16 +16,21 @@ QString DatabasePathOf(const QString& programFolder) {
 }
 
 TStartupState RunStartup(const QString& programFolder, IShellDatabase& database) {
-    try {
-        SetProgramSettings(std::make_unique<TBIniSettings>(programFolder));
-    } catch (const TConversionError& error) {
+    const auto settingsFailed = [&](const QString& message) {
         SetProgramSettings(nullptr);
         ShowMessageBox(
             QStringLiteral("%1\r\rArquivo: %2\rCorrija o arquivo de configuração e inicie o "
                            "programa novamente.")
-                .arg(error.Message(), QDir(programFolder).filePath(QStringLiteral("endomira.ini"))),
+                .arg(message, QDir(programFolder).filePath(QStringLiteral("endomira.ini"))),
             QStringLiteral("Erro"));
         return TStartupState::NoSettings;
+    };
+    try {
+        SetProgramSettings(std::make_unique<TBIniSettings>(programFolder));
+    } catch (const TSettingsFileError& error) {
+        return settingsFailed(error.Message());
+    } catch (const TConversionError& error) {
+        return settingsFailed(error.Message());
     } catch (const std::exception& error) {
         // Anything else that stops the settings (an unreadable file) is reported the same way.
         SetProgramSettings(nullptr);

@@ -57,12 +57,35 @@ TEST_F(ShellStartup, ASettingsKeyThatDoesNotConvertIsNamedAndNothingElseIsTried)
     EXPECT_FALSE(DataModule.Connected());
 }
 
-TEST_F(ShellStartup, AMissingKeyStopsTheStartTheSameWay) {
-    Folder.WriteIni(shelltest::FullIni().replace(QStringLiteral("pixelToPaq=3.6\n"), QString()));
-    EXPECT_EQ(RunStartup(Folder.Path(), Database), TStartupState::NoSettings);
-    ASSERT_EQ(Boxes.Shown().size(), 1u);
-    EXPECT_TRUE(Boxes.Shown()[0].Text.contains(QStringLiteral("pixelToPaq")));
-    EXPECT_TRUE(Boxes.Shown()[0].Text.contains(QStringLiteral("'error'")));
+TEST_F(ShellStartup, AMissingKeyOrABadFileIsNamedAsSuch) {
+    const struct {
+        const char* Case;
+        QByteArray Content; // null: no file
+        const char* Says;
+    } cases[] = {
+        {"missing key",
+         shelltest::FullIni().replace(QStringLiteral("pixelToPaq=3.6\n"), QString()).toUtf8(),
+         "falta a chave \"pixelToPaq\" na seção [METRICS]"},
+        {"no file", QByteArray(), "não foi encontrado"},
+        {"empty file", QByteArray(""), "está vazio"},
+        {"not text", QByteArray("\0\0\0\x01", 4), "não é um arquivo de texto"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(Folder.IniPath());
+        if (!c.Content.isNull()) {
+            QFile file(Folder.IniPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Content);
+        }
+        Boxes.Clear();
+        EXPECT_EQ(RunStartup(Folder.Path(), Database), TStartupState::NoSettings) << c.Case;
+        ASSERT_EQ(Boxes.Shown().size(), 1u);
+        const QString text = Boxes.Shown()[0].Text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.Says))) << c.Case << ": " << qPrintable(text);
+        EXPECT_TRUE(text.contains(Folder.IniPath())) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("'error'"))) << qPrintable(text);
+        EXPECT_EQ(ProgramSettings(), nullptr);
+    }
 }
 
 TEST_F(ShellStartup, DatabaseFailuresShowTheClientsMessage) {

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -682,6 +683,28 @@ private slots:
         QVERIFY(d->IsOpen());
         QCOMPARE(Boxes->Shown().size(), std::size_t{3});
         QCOMPARE(Boxes->Shown()[2].Kind, TMsgKind::Error);
+    }
+
+    void cfgPastedLineBreaksNeverReachTheSettings() {
+        QPointer<TfrmCfgCamCap> d = OpenCfg();
+        QLineEdit* name = Edit(d, "edtClinicName");
+        QLineEdit* address = Edit(d, "edtClinicAddress");
+        name->clear();
+        QApplication::clipboard()->setText(QStringLiteral("Clínica Nova\n[METRICS]\npixelToMM=1"));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), QStringLiteral("Clínica Nova [METRICS] pixelToMM=1"));
+        address->clear();
+        address->insert(QStringLiteral("Rua A, 10\r\nSão Paulo"));
+        QCOMPARE(address->text(), QStringLiteral("Rua A, 10 São Paulo"));
+        QVERIFY(ApplyOn(d) && !OkOn(d));
+        Boxes->QueueAnswer(mbYes);
+        Click(d, "btnApply");
+        QCOMPARE(IniValue("CLINIC_DATA", "NAME"),
+                 QStringLiteral("Clínica Nova [METRICS] pixelToMM=1"));
+        QCOMPARE(IniValue("CLINIC_DATA", "ADDRESS"), QStringLiteral("Rua A, 10 São Paulo"));
+        QCOMPARE(IniValue("METRICS", "pixelToMM"), QStringLiteral("0.001400"));
+        QVERIFY(!Folder->IniBytes().contains("\n[METRICS]\npixelToMM=1"));
     }
 };
 
