@@ -175,6 +175,29 @@ void TDataModule1::CommitKeepingLists(const TListState* reopened) {
     }
 }
 
+void TDataModule1::CommitAtOnce(const std::function<void()>& work) {
+    const QString savepoint = QStringLiteral("ENDOMIRA_UNIT_%1").arg(++SavepointCount_);
+    Execute({QStringLiteral("SAVEPOINT ") + savepoint});
+    ++Units_;
+    try {
+        work();
+    } catch (...) {
+        --Units_;
+        try {
+            Execute({QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint});
+        } catch (const TDBError&) {
+            // A connection already lost has undone everything; the first failure is the one
+            // to report.
+        }
+        throw;
+    }
+    --Units_;
+    if (Units_ > 0) {
+        return;
+    }
+    Commit();
+}
+
 void TDataModule1::ReopenList(const QString& listName) {
     TList list;
     if (listName == QStringLiteral("patient")) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 namespace endomira {
@@ -41,6 +42,15 @@ public:
     // Commits IBT_Endomira when it is active; the next statement starts a new one by itself.
     void Commit();
     bool InTransaction() const { return InTransaction_; }
+
+    // Runs `work` as one change committed at once: its statements (through Execute) and whatever
+    // else belongs to the change, such as files, which `work` undoes itself before it throws.
+    // When `work` returns, the transaction is committed (with any work done in it before); when
+    // it throws, its statements are undone back to where it began (a savepoint), the transaction
+    // otherwise stays as it was, and the exception reaches the caller. A unit inside another one
+    // is undone the same way and committed with the outer one. Throws TDBError when the
+    // savepoint or the commit fails.
+    void CommitAtOnce(const std::function<void()>& work);
 
     // Commits, then reopens one list ("patient", "doctor" or "examination") with the statement
     // it last held. Throws TDBError.
@@ -106,6 +116,8 @@ private:
     QString ConnectionName_;
     QString ProgramFolder_;
     bool InTransaction_ = false;
+    int Units_ = 0; // units of CommitAtOnce under way, the outer one included
+    int SavepointCount_ = 0;
     TListState Lists_[3];
 };
 
