@@ -126,6 +126,10 @@ QString TBDEndomira::DBErrorText(int kind, const QString& message) {
         }
         return QStringLiteral("ERRO Inesperado!\n") + cut;
     }
+    // The server's English words for causes the operator can act on become Portuguese.
+    if (const auto known = KnownDBCause(message)) {
+        return known->left(kMaxMessage);
+    }
     return cut;
 }
 

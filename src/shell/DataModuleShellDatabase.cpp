@@ -10,7 +10,7 @@ void TDataModuleShellDatabase::Open(const QString& path) {
     try {
         DM_.OpenDatabase(path);
     } catch (const TDBError& error) {
-        throw TShellDatabaseError(error.Message());
+        throw TShellDatabaseError(OperatorDBText(error.Message()));
     }
 }
 
@@ -18,7 +18,7 @@ QString TDataModuleShellDatabase::Version() {
     try {
         return TBDEndomira(DM_).GetDBVersion();
     } catch (const TDBError& error) {
-        throw TShellDatabaseError(error.Message());
+        throw TShellDatabaseError(OperatorDBText(error.Message()));
     }
 }
 
@@ -26,7 +26,7 @@ void TDataModuleShellDatabase::AlterPatientTable() {
     try {
         TBDEndomira(DM_).AlterPatientTable();
     } catch (const TDBError& error) {
-        throw TShellDatabaseError(error.Message());
+        throw TShellDatabaseError(OperatorDBText(error.Message()));
     }
 }
 

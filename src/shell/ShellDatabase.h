@@ -21,7 +21,8 @@ class IShellDatabase {
 public:
     virtual ~IShellDatabase() = default;
     // Connects to "localhost:" + path, waits 300 ms, starts the transaction and opens the
-    // patient list. Throws TShellDatabaseError with the client's message.
+    // patient list. Throws TShellDatabaseError with the client's message, in Portuguese when
+    // its cause is known.
     virtual void Open(const QString& path) = 0;
     // DB_VERSION of the first row of DB_INFO. Throws TShellDatabaseError.
     virtual QString Version() = 0;

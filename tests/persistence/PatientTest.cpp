@@ -140,9 +140,14 @@ TEST_F(PatientTest, ServerAndConversionErrorsReachTheOperator) {
         {"13", "bia", "", "Data de Nascimento inválida!", true},
         {"13", "bia", "1950-03-14", "Data de Nascimento inválida!", true},
         {"1x3", "bia", "14/03/1950", "conversion error from string \"1x3\"", true},
+        // The server's English for a text too long for its column, or a character outside
+        // WIN1252, reaches the operator in Portuguese, naming the cause.
         {"13", "bia bia bia bia bia bia bia bia bia bia bia bia bia", "14/03/1950",
-         "arithmetic exception, numeric overflow, or string truncation", false},
-        {"13", "Łukasz", "14/03/1950", "", false},
+         "Um texto é mais longo do que o campo do banco de dados permite: no máximo 50 "
+         "caracteres, e o texto tem 51.",
+         true},
+        {"13", "Łukasz", "14/03/1950",
+         "O texto contém um caractere que o banco de dados não aceita", false},
     };
     for (const auto& c : cases) {
         Messages_.Clear();

@@ -88,7 +88,7 @@ TEST_F(ShellStartup, AMissingKeyOrABadFileIsNamedAsSuch) {
     }
 }
 
-TEST_F(ShellStartup, DatabaseFailuresShowTheClientsMessage) {
+TEST_F(ShellStartup, DatabaseFailuresNameTheirCauseInPortuguese) {
     const QFile::Permissions everyone =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther;
     const struct {
@@ -97,10 +97,12 @@ TEST_F(ShellStartup, DatabaseFailuresShowTheClientsMessage) {
         QFile::Permissions Permissions;
         const char* ClientSays;
     } cases[] = {
-        {"missing file", QByteArray(), everyone, "No such file"},
-        {"not a database", QByteArray(8192, 'x'), everyone, "not a valid database"},
+        {"missing file", QByteArray(), everyone, "O arquivo de banco de dados \"%1\" não existe."},
+        {"not a database", QByteArray(8192, 'x'), everyone,
+         "O arquivo \"%1\" não é um banco de dados válido."},
         // Owned by another user and closed to the server's.
-        {"unreadable file", QByteArray(8192, 'x'), QFile::ReadOwner, "Permission denied"},
+        {"unreadable file", QByteArray(8192, 'x'), QFile::ReadOwner,
+         "O servidor de banco de dados não tem permissão para usar o arquivo \"%1\"."},
     };
     for (const auto& c : cases) {
         if (!c.Content.isEmpty()) {
@@ -116,7 +118,7 @@ TEST_F(ShellStartup, DatabaseFailuresShowTheClientsMessage) {
         const TMessage& box = Boxes.Shown()[0];
         EXPECT_EQ(box.Title, QStringLiteral("Erro"));
         EXPECT_TRUE(box.Text.contains(Folder.DatabasePath())) << qPrintable(box.Text);
-        EXPECT_TRUE(box.Text.contains(QString::fromLatin1(c.ClientSays), Qt::CaseInsensitive))
+        EXPECT_TRUE(box.Text.contains(QString::fromUtf8(c.ClientSays).arg(Folder.DatabasePath())))
             << c.Case << ": " << qPrintable(box.Text);
         // The connection step named the file even though it is not there.
         EXPECT_EQ(DataModule.DatabaseName(), QStringLiteral("localhost:") + Folder.DatabasePath());

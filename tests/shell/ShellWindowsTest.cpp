@@ -148,7 +148,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("settings key")
             << QStringLiteral("sd=trinta") << true << QStringLiteral("sd");
-        QTest::newRow("no database file") << QString() << false << QStringLiteral("No such file");
+        QTest::newRow("no database file") << QString() << false << QStringLiteral("não existe");
     }
     void startFailureLeavesOnlyExit() {
         QFETCH(QString, badIni);
