@@ -72,6 +72,16 @@ std::optional<QString> KnownDBCause(const QString& text) {
     }
     if (has("I/O error during")) {
         const QString file = fileAfter("operation for file");
+        const bool creating = has("O_CREAT") || has("trying to create file");
+        if (creating && has("No such file or directory")) {
+            return QStringLiteral("A pasta de \"%1\" não existe.").arg(file);
+        }
+        if (creating && has("Permission denied")) {
+            return QStringLiteral("O servidor de banco de dados não tem permissão para criar o "
+                                  "arquivo \"%1\" (a pasta deve ser gravável pelo usuário do "
+                                  "servidor).")
+                .arg(file);
+        }
         if (has("No such file or directory")) {
             return QStringLiteral("O arquivo de banco de dados \"%1\" não existe.").arg(file);
         }
