@@ -1,5 +1,6 @@
 #include "DatabaseFile.h"
 
+#include "ClientStatus.h"
 #include "DBError.h"
 #include "MessageService.h"
 #include "UBDEndomira.h"
@@ -8,7 +9,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <ibase.h>
 #include <string>
 #include <vector>
 
@@ -16,20 +16,9 @@ namespace endomira {
 
 namespace {
 
-// The client library's message for a failed call, its lines joined as the Qt driver joins them.
-QString StatusText(const ISC_STATUS* status) {
-    QStringList lines;
-    const ISC_STATUS* cursor = status;
-    char buffer[1024];
-    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
-        lines << QString::fromLocal8Bit(buffer);
-    }
-    return lines.join(QStringLiteral(" - "));
-}
-
 void Check(const ISC_STATUS* status) {
     if (status[0] == 1 && status[1] != 0) {
-        throw TDBError(StatusText(status));
+        throw TDBError(ClientStatusText(status));
     }
 }
 
@@ -63,7 +52,7 @@ void ExecuteEach(isc_db_handle& db, const QStringList& statements) {
         isc_dsql_execute_immediate(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6,
                                    nullptr);
         if (status[0] == 1 && status[1] != 0) {
-            const QString error = StatusText(status);
+            const QString error = ClientStatusText(status);
             ISC_STATUS_ARRAY ignored;
             isc_rollback_transaction(ignored, &transaction);
             throw TDBError(error);
@@ -158,7 +147,7 @@ void CreateDatabaseFile(const QString& path, const QStringList& statements, bool
     isc_dsql_execute_immediate(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6,
                                nullptr);
     if (status[0] == 1 && status[1] != 0) {
-        const QString error = StatusText(status);
+        const QString error = ClientStatusText(status);
         // A creation that failed half-way may have left the file behind.
         if (db != 0) {
             ISC_STATUS_ARRAY ignored;

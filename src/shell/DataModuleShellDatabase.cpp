@@ -6,10 +6,14 @@
 
 namespace endomira {
 
-void TDataModuleShellDatabase::Open(const QString& path) {
+void TDataModuleShellDatabase::Open(const QString& path,
+                                    const std::function<void()>& whileWaiting) {
+    DM_.SetWhileConnecting(whileWaiting);
     try {
         DM_.OpenDatabase(path);
+        DM_.SetWhileConnecting({});
     } catch (const TDBError& error) {
+        DM_.SetWhileConnecting({});
         throw TShellDatabaseError(OperatorDBText(error.Message()));
     }
 }

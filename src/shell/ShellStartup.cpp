@@ -15,7 +15,8 @@ QString DatabasePathOf(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("Database/Endomira.FDB"));
 }
 
-TStartupState RunStartup(const QString& programFolder, IShellDatabase& database) {
+TStartupState RunStartup(const QString& programFolder, IShellDatabase& database,
+                         const std::function<void()>& whileConnecting) {
     const auto settingsFailed = [&](const QString& message) {
         SetProgramSettings(nullptr);
         ShowMessageBox(
@@ -41,7 +42,7 @@ TStartupState RunStartup(const QString& programFolder, IShellDatabase& database)
     }
     const QString path = DatabasePathOf(programFolder);
     try {
-        database.Open(path);
+        database.Open(path, whileConnecting);
     } catch (const TShellDatabaseError& error) {
         ShowMessageBox(QStringLiteral("Não foi possível abrir o banco de dados\r%1\r\r%2")
                            .arg(path, error.Text()),

@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "RealText.h"
 #include "ShellTestFolder.h"
+#include "SilentServer.h"
 #include "UBIniSettings.h"
 #include "UDataModule1.h"
 
@@ -126,4 +127,26 @@ TEST_F(ShellStartup, DatabaseFailuresNameTheirCauseInPortuguese) {
         EXPECT_NE(ProgramSettings(), nullptr);
         EXPECT_FALSE(DataModule.Connected());
     }
+}
+
+TEST_F(ShellStartup, AServerThatNeverAnswersEndsTheWaitWithAMessage) {
+    Folder.CreateDatabase();
+    shelltest::TSilentServer silent;
+    ASSERT_TRUE(silent.IsValid());
+    DataModule.SetServerForTest(silent.Server(), 2);
+    int waits = 0;
+    EXPECT_EQ(RunStartup(Folder.Path(), Database, [&] { ++waits; }), TStartupState::NoDatabase);
+    ASSERT_EQ(Boxes.Shown().size(), 1u);
+    EXPECT_EQ(Boxes.Shown()[0].Title, QStringLiteral("Erro"));
+    EXPECT_TRUE(Boxes.Shown()[0].Text.contains(
+        QStringLiteral("O servidor de banco de dados não respondeu em 2 segundos.")))
+        << qPrintable(Boxes.Shown()[0].Text);
+    EXPECT_GT(waits, 1) << "the caller was not kept alive while the server was awaited";
+    EXPECT_FALSE(DataModule.Connected());
+
+    // The same installation with the server back opens normally.
+    Boxes.Clear();
+    DataModule.SetServerForTest(QStringLiteral("localhost"), TDataModule1::kConnectTimeoutSeconds);
+    EXPECT_EQ(RunStartup(Folder.Path(), Database), TStartupState::Ready);
+    EXPECT_TRUE(Boxes.Shown().empty());
 }

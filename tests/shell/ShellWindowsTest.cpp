@@ -11,6 +11,7 @@
 #include "MessageService.h"
 #include "RealText.h"
 #include "ShellMainFixture.h"
+#include "SilentServer.h"
 #include "UBIniSettings.h"
 #include "UDataModule1.h"
 #include "UFrmCalibracao.h"
@@ -177,6 +178,42 @@ private slots:
         // Exit still works.
         Item(QStringLiteral("FileExitItem"))->trigger();
         QVERIFY(!main.isVisible());
+    }
+
+    void aServerThatNeverAnswersIsAwaitedOnScreen() {
+        Folder->CreateDatabase();
+        shelltest::TSilentServer silent;
+        QVERIFY(silent.IsValid());
+        DataModule->SetServerForTest(silent.Server(), 2);
+        Main = std::make_unique<TfrmMain>(Folder->Path());
+        Main->SetDatabase(Database.get());
+        // What the operator sees while the server is awaited.
+        bool seen = false;
+        bool visible = false;
+        QString status;
+        bool commandsEnabled = true;
+        QTimer::singleShot(300, Main.get(), [&] {
+            seen = true;
+            visible = Main->isVisible();
+            status = Main->statusBar()->currentMessage();
+            commandsEnabled = Item(QStringLiteral("FileExitItem"))->isEnabled() ||
+                              Button(QStringLiteral("SpeedButton2"))->isEnabled();
+            shelltest::Shot(Main.get(), QStringLiteral("main-connecting"));
+            // A request to close meanwhile waits for the end of the start.
+            Main->close();
+        });
+        Main->show();
+        QVERIFY(seen);
+        QVERIFY(visible);
+        QCOMPARE(status, QStringLiteral("Conectando ao banco de dados..."));
+        QVERIFY(!commandsEnabled);
+        QCOMPARE(Main->StartupState(), TStartupState::NoDatabase);
+        QCOMPARE(Boxes->Shown().size(), std::size_t{1});
+        QVERIFY2(Boxes->Shown()[0].Text.contains(
+                     QStringLiteral("O servidor de banco de dados não respondeu em 2 segundos.")),
+                 qPrintable(Boxes->Shown()[0].Text));
+        QVERIFY(Main->isVisible());
+        QTRY_VERIFY(!Main->isVisible());
     }
 
     void menuCaptionsShortcutsAndHints() {
