@@ -59,9 +59,11 @@ std::optional<QString> KnownDBCause(const QString& text) {
                               "programa.");
     }
     if (has("is not allowed by server configuration")) {
+        static const QRegularExpression notAllowed(QStringLiteral(
+            R"re((?:database at location|Access to database)\s+"?(.+?)"?\s+is not allowed)re"));
         return QStringLiteral("A configuração do servidor de banco de dados não permite abrir "
                               "\"%1\": a pasta não está entre as pastas permitidas.")
-            .arg(fileAfter("Access to database"));
+            .arg(notAllowed.match(text).captured(1));
     }
     if (has("is not a valid database")) {
         // The server names this file without quotes.

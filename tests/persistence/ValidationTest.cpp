@@ -131,7 +131,8 @@ TEST(DBErrorText, ServerWordsWithAKnownCauseBecomePortuguese) {
         {"Your user name and password are not defined. Ask your database administrator to set up "
          "a Firebird login.",
          "O servidor de banco de dados recusou o usuário e a senha do programa."},
-        {"Access to database \"/srv/x/Endomira.FDB\" is not allowed by server configuration",
+        {"Use of database at location /srv/x/Endomira.FDB is not allowed by server "
+         "configuration - IProvider::attachDatabase failed when loading mapping cache",
          "A configuração do servidor de banco de dados não permite abrir \"/srv/x/Endomira.FDB\": "
          "a pasta não está entre as pastas permitidas."},
         {"I/O error during \"open\" operation for file \"/srv/x/E.FDB\" - Error while trying to "
