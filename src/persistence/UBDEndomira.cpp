@@ -206,6 +206,10 @@ QString TBDEndomira::DBErrorText(int kind, const QString& message) {
         }
         return QStringLiteral("ERRO Inesperado!\n") + cut;
     }
+    // The server's English words for causes the operator can act on become Portuguese.
+    if (const auto known = KnownDBCause(message)) {
+        return known->left(kMaxMessage);
+    }
     return cut;
 }
 
@@ -428,31 +432,38 @@ bool TBDEndomira::SavePatient(TPaciente& p) {
     return true;
 }
 
+// Status changes are committed as they are made: a crash before the next save loses none.
+
 bool TBDEndomira::DeactivatePatient(int id) {
+    bool found = false;
     try {
-        const QVariantMap params{{QStringLiteral("id"), id}};
-        QSqlQuery query =
-            DM_.Execute({QStringLiteral("select * from paciente where PAC_ID=:id")}, params);
-        if (!TDataModule1::Next(query)) {
-            ShowError(QStringLiteral("ID não Encontrado!"));
-            return false;
-        }
-        if (ColumnInt(query, QStringLiteral("PAC_STATUS")) == 1) {
-            DM_.Execute({QStringLiteral("Update paciente set Pac_Status=0 ") +
-                         QStringLiteral(" where PAC_ID=:id")},
-                        params);
-        }
+        DM_.CommitAtOnce([&] {
+            const QVariantMap params{{QStringLiteral("id"), id}};
+            QSqlQuery query =
+                DM_.Execute({QStringLiteral("select * from paciente where PAC_ID=:id")}, params);
+            found = TDataModule1::Next(query);
+            if (found && ColumnInt(query, QStringLiteral("PAC_STATUS")) == 1) {
+                DM_.Execute({QStringLiteral("Update paciente set Pac_Status=0 ") +
+                             QStringLiteral(" where PAC_ID=:id")},
+                            params);
+            }
+        });
     } catch (const TDBError& error) {
         ShowDBError(1, error.Message());
         return false;
     }
-    return true;
+    if (!found) {
+        ShowError(QStringLiteral("ID não Encontrado!"));
+    }
+    return found;
 }
 
 bool TBDEndomira::RestorePatient(int id) {
     try {
-        DM_.Execute({QStringLiteral("update paciente set PAC_STATUS=1 where PAC_ID=:id")},
-                    {{QStringLiteral("id"), id}});
+        DM_.CommitAtOnce([&] {
+            DM_.Execute({QStringLiteral("update paciente set PAC_STATUS=1 where PAC_ID=:id")},
+                        {{QStringLiteral("id"), id}});
+        });
     } catch (const TDBError& error) {
         ShowDBError(1, error.Message());
         return false;
@@ -461,9 +472,11 @@ bool TBDEndomira::RestorePatient(int id) {
 }
 
 void TBDEndomira::SetPatientStatus(int id, int status) {
-    DM_.Execute(
-        {QStringLiteral("Update Paciente set PAC_STATUS=:ParamSTATUS where PAC_ID=:ParamID")},
-        {{QStringLiteral("ParamSTATUS"), status}, {QStringLiteral("ParamID"), id}});
+    DM_.CommitAtOnce([&] {
+        DM_.Execute(
+            {QStringLiteral("Update Paciente set PAC_STATUS=:ParamSTATUS where PAC_ID=:ParamID")},
+            {{QStringLiteral("ParamSTATUS"), status}, {QStringLiteral("ParamID"), id}});
+    });
 }
 
 QStringList TBDEndomira::NameConditions(const QString& name, const QString& column,
@@ -778,29 +791,32 @@ int TBDEndomira::ListDoctors(const QString& name, int status, const QString& ord
 }
 
 bool TBDEndomira::DeactivateDoctor(int id) {
+    bool found = false;
     try {
-        const QVariantMap params{{QStringLiteral("id"), id}};
-        QSqlQuery query =
-            DM_.Execute({QStringLiteral("select * from medico where MED_ID=:id")}, params);
-        if (!TDataModule1::Next(query)) {
-            ShowError(QStringLiteral("ID do Médico não Encontrado!"));
-            return false;
-        }
-        if (ColumnInt(query, QStringLiteral("MED_STATUS")) == 1) {
-            DM_.Execute({QStringLiteral("Update medico set Med_Status=0 ") +
-                         QStringLiteral(" where Med_ID=:id")},
-                        params);
-        }
+        DM_.CommitAtOnce([&] {
+            const QVariantMap params{{QStringLiteral("id"), id}};
+            QSqlQuery query =
+                DM_.Execute({QStringLiteral("select * from medico where MED_ID=:id")}, params);
+            found = TDataModule1::Next(query);
+            if (found && ColumnInt(query, QStringLiteral("MED_STATUS")) == 1) {
+                DM_.Execute({QStringLiteral("Update medico set Med_Status=0 ") +
+                             QStringLiteral(" where Med_ID=:id")},
+                            params);
+            }
+        });
     } catch (const TDBError& error) {
         ShowDBError(2, error.Message());
         return false;
     }
-    return true;
+    if (!found) {
+        ShowError(QStringLiteral("ID do Médico não Encontrado!"));
+    }
+    return found;
 }
 
 bool TBDEndomira::RestoreAllDoctors() {
     try {
-        DM_.Execute({QStringLiteral("update medico set MED_STATUS=1")});
+        DM_.CommitAtOnce([&] { DM_.Execute({QStringLiteral("update medico set MED_STATUS=1")}); });
     } catch (const TDBError& error) {
         ShowDBError(2, error.Message());
         return false;

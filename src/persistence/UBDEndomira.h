@@ -32,7 +32,7 @@ public:
     void ShowDBError(int kind, const QString& message);
     static QString DBErrorText(int kind, const QString& message);
 
-    // Patients.
+    // Patients. Status changes (here and of doctors) are committed at once.
     bool SavePatient(TPaciente& patient);
     bool DeactivatePatient(int id);
     bool RestorePatient(int id);

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -485,12 +486,23 @@ bool TfrmMain::MainFlipHorizontal() const {
     return MainFlipHorizontal_->isChecked();
 }
 
-void TfrmMain::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!Shown_) {
+void TfrmMain::setVisible(bool visible) {
+    QMainWindow::setVisible(visible);
+    // After the toolkit has asked for the window on screen, so that it shows while the
+    // database server is awaited.
+    if (visible && !Shown_) {
         Shown_ = true;
         FormShow();
     }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (Starting_) {
+        CloseRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmMain::FormShow() {
@@ -498,12 +510,35 @@ void TfrmMain::FormShow() {
         ShowMessageBox(QStringLiteral("O módulo de dados não foi criado."), QStringLiteral("Erro"));
         StartupState_ = TStartupState::NoDatabase;
     } else {
-        StartupState_ = RunStartup(ProgramFolder_, *Database_);
+        // Nothing answers the operator until the start is over; the window keeps painting and
+        // says what it is waiting for.
+        for (QAction* action : AllItems_) {
+            action->setEnabled(false);
+        }
+        for (QPushButton* button : SpeedButtons_) {
+            button->setEnabled(false);
+        }
+        statusBar()->showMessage(QStringLiteral("Conectando ao banco de dados..."));
+        Starting_ = true;
+        StartupState_ = RunStartup(ProgramFolder_, *Database_, [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        Starting_ = false;
+        for (QAction* action : AllItems_) {
+            action->setEnabled(true);
+        }
+        for (QPushButton* button : SpeedButtons_) {
+            button->setEnabled(true);
+        }
+        statusBar()->clearMessage();
     }
     if (StartupState_ != TStartupState::Ready) {
         ApplyExitOnly();
     }
     UpdateHiddenShortcuts();
+    if (CloseRequested_) {
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void TfrmMain::ApplyExitOnly() {

@@ -93,8 +93,11 @@ public:
     void SpeedButton4Click() { CopyItemClick(); }
     void Btn_Pac_1Click();
 
+    // The first show puts the window on screen and then runs FormShow.
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -124,6 +127,10 @@ private:
     IShellDatabase* Database_ = nullptr;
     TStartupState StartupState_ = TStartupState::NoSettings;
     bool Shown_ = false;
+    // The start-up waits for the database server; a request to close meanwhile is carried out
+    // when it is over.
+    bool Starting_ = false;
+    bool CloseRequested_ = false;
     std::map<TChildKind, TChildFactory> Factories_;
     std::map<TChildKind, QPointer<QMdiSubWindow>> OpenByCommand_;
     QPointer<TfrmCfgCamCap> CfgDialog_;

@@ -239,6 +239,8 @@ TEST_F(ExamTest, AFolderThatCannotBeMadeFailsOnTheFirstFile) {
 }
 
 TEST_F(ExamTest, LoadExamReadsBackEveryField) {
+    // Blanks the operator typed in front of a text are kept; only the padding on the right goes.
+    Exam_.EXM_DIAGNOSTICO = QStringLiteral("  guttata");
     {
         // The day before the patient's 40th birthday.
         const TScopedToday today(QDate(2020, 6, 14));
@@ -275,7 +277,7 @@ TEST_F(ExamTest, LoadExamReadsBackEveryField) {
     EXPECT_EQ(loaded.EXM_MEGATINFO, Exam_.EXM_MEGATINFO);
     EXPECT_EQ(loaded.EXM_IMG_CROP_ORIG, Exam_.EXM_IMG_CROP_ORIG);
     EXPECT_EQ(loaded.EXM_IMG_CROP_PROC, Exam_.EXM_IMG_CROP_PROC);
-    EXPECT_EQ(loaded.EXM_DIAGNOSTICO, Exam_.EXM_DIAGNOSTICO);
+    EXPECT_EQ(loaded.EXM_DIAGNOSTICO, QStringLiteral("  guttata"));
     EXPECT_EQ(loaded.EXM_OBSERVACAO, Exam_.EXM_OBSERVACAO);
 
     EXPECT_THROW(TDExamination(DM_).LoadExam(Exam_.EXM_ID + 1, loaded), TDBError);

@@ -177,7 +177,9 @@ TEST_F(PatientTest, ServerAndConversionErrorsReachTheOperator) {
          "ERRO! DADO(S) INVÁLIDO(S)!\n\n01 - Número de Prontuário Inválido!\n", true},
         {"13", "bia bia bia bia bia bia bia bia bia bia bia bia bia", "14/03/1950",
          "ERRO! DADO(S) INVÁLIDO(S)!\n\n01 - Nome deve ter no máximo 50 caracteres!\n", true},
-        {"13", "Łukasz", "14/03/1950", "", false},
+        // A character outside WIN1252 reaches the server, whose refusal is told in Portuguese.
+        {"13", "Łukasz", "14/03/1950",
+         "O texto contém um caractere que o banco de dados não aceita", false},
     };
     for (const auto& c : cases) {
         Messages_.Clear();

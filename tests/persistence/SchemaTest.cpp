@@ -6,6 +6,7 @@
 #include "DbFixture.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 using namespace endomira;
 using namespace endomira::test;
@@ -78,6 +79,46 @@ TEST_F(SchemaTest, TheToolRefusesAnExistingFileAndLeavesItAlone) {
     EXPECT_EQ(QFileInfo(Database_.Path()).size(), size);
     EXPECT_EQ(Count(QStringLiteral("PACIENTE")), 1);
     EXPECT_EQ(Count(QStringLiteral("MEDICO")), 0);
+}
+
+TEST_F(SchemaTest, ADatabaseIsCreatedWholeOrNotAtAll) {
+    const QString path = Database_.Folder() + QStringLiteral("/Half.FDB");
+    // A schema statement the server refuses, then examples that cannot be saved (no tables):
+    // both fail after the file was made.
+    const QStringList broken = SchemaStatements(TSchemaVersion::Current)
+                               << QStringLiteral("CREATE TABLE X (Y NO_TYPE)");
+    EXPECT_THROW(CreateDatabaseFile(path, broken, false), TDBError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_THROW(CreateDatabaseFile(path, QStringList(), true), TDBError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // Nothing is in the way of a whole one.
+    CreateDatabaseFile(path, TSchemaVersion::Current, false);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    DropDatabaseFile(path);
+}
+
+TEST_F(SchemaTest, TheToolSaysInPortugueseThatNothingWasCreated) {
+    const QString folder = Database_.Folder();
+    const struct {
+        QString Path;
+        QString Says;
+    } cases[] = {
+        {folder + QStringLiteral("/none/E.FDB"),
+         QStringLiteral("A pasta de \"%1/none/E.FDB\" não existe.").arg(folder)},
+        {folder + QStringLiteral("/Endomira.FDB"), QStringLiteral("já existe; nada foi alterado")},
+    };
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(ENDOMIRA_DBINIT_TOOL), {c.Path});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 1);
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(
+            err.startsWith(QStringLiteral("endomira-dbinit: nenhum banco de dados foi criado: ")))
+            << qPrintable(err);
+        EXPECT_TRUE(err.contains(c.Says)) << qPrintable(err);
+        EXPECT_EQ(err.count(u'\n'), 1);
+    }
 }
 
 TEST_F(SchemaTest, ExamplesAreAddedThroughTheProgramsSavesInEitherVersion) {

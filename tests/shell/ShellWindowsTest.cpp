@@ -11,6 +11,7 @@
 #include "MessageService.h"
 #include "RealText.h"
 #include "ShellMainFixture.h"
+#include "SilentServer.h"
 #include "UBIniSettings.h"
 #include "UDataModule1.h"
 #include "UFrmCalibracao.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -147,7 +149,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("settings key")
             << QStringLiteral("sd=trinta") << true << QStringLiteral("sd");
-        QTest::newRow("no database file") << QString() << false << QStringLiteral("No such file");
+        QTest::newRow("no database file") << QString() << false << QStringLiteral("não existe");
     }
     void startFailureLeavesOnlyExit() {
         QFETCH(QString, badIni);
@@ -176,6 +178,42 @@ private slots:
         // Exit still works.
         Item(QStringLiteral("FileExitItem"))->trigger();
         QVERIFY(!main.isVisible());
+    }
+
+    void aServerThatNeverAnswersIsAwaitedOnScreen() {
+        Folder->CreateDatabase();
+        shelltest::TSilentServer silent;
+        QVERIFY(silent.IsValid());
+        DataModule->SetServerForTest(silent.Server(), 2);
+        Main = std::make_unique<TfrmMain>(Folder->Path());
+        Main->SetDatabase(Database.get());
+        // What the operator sees while the server is awaited.
+        bool seen = false;
+        bool visible = false;
+        QString status;
+        bool commandsEnabled = true;
+        QTimer::singleShot(300, Main.get(), [&] {
+            seen = true;
+            visible = Main->isVisible();
+            status = Main->statusBar()->currentMessage();
+            commandsEnabled = Item(QStringLiteral("FileExitItem"))->isEnabled() ||
+                              Button(QStringLiteral("SpeedButton2"))->isEnabled();
+            shelltest::Shot(Main.get(), QStringLiteral("main-connecting"));
+            // A request to close meanwhile waits for the end of the start.
+            Main->close();
+        });
+        Main->show();
+        QVERIFY(seen);
+        QVERIFY(visible);
+        QCOMPARE(status, QStringLiteral("Conectando ao banco de dados..."));
+        QVERIFY(!commandsEnabled);
+        QCOMPARE(Main->StartupState(), TStartupState::NoDatabase);
+        QCOMPARE(Boxes->Shown().size(), std::size_t{1});
+        QVERIFY2(Boxes->Shown()[0].Text.contains(
+                     QStringLiteral("O servidor de banco de dados não respondeu em 2 segundos.")),
+                 qPrintable(Boxes->Shown()[0].Text));
+        QVERIFY(Main->isVisible());
+        QTRY_VERIFY(!Main->isVisible());
     }
 
     void menuCaptionsShortcutsAndHints() {
@@ -785,6 +823,28 @@ private slots:
         QVERIFY(d->IsOpen());
         QCOMPARE(Boxes->Shown().size(), std::size_t{3});
         QCOMPARE(Boxes->Shown()[2].Kind, TMsgKind::Error);
+    }
+
+    void cfgPastedLineBreaksNeverReachTheSettings() {
+        QPointer<TfrmCfgCamCap> d = OpenCfg();
+        QLineEdit* name = Edit(d, "edtClinicName");
+        QLineEdit* address = Edit(d, "edtClinicAddress");
+        name->clear();
+        QApplication::clipboard()->setText(QStringLiteral("Clínica Nova\n[METRICS]\npixelToMM=1"));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), QStringLiteral("Clínica Nova [METRICS] pixelToMM=1"));
+        address->clear();
+        address->insert(QStringLiteral("Rua A, 10\r\nSão Paulo"));
+        QCOMPARE(address->text(), QStringLiteral("Rua A, 10 São Paulo"));
+        QVERIFY(ApplyOn(d) && !OkOn(d));
+        Boxes->QueueAnswer(mbYes);
+        Click(d, "btnApply");
+        QCOMPARE(IniValue("CLINIC_DATA", "NAME"),
+                 QStringLiteral("Clínica Nova [METRICS] pixelToMM=1"));
+        QCOMPARE(IniValue("CLINIC_DATA", "ADDRESS"), QStringLiteral("Rua A, 10 São Paulo"));
+        QCOMPARE(IniValue("METRICS", "pixelToMM"), QStringLiteral("0.001400"));
+        QVERIFY(!Folder->IniBytes().contains("\n[METRICS]\npixelToMM=1"));
     }
 };
 

@@ -3,6 +3,7 @@
 // sensitivity, tessellates them, applies the given edits and prints the result as JSON, with the
 // frame's morphometry over the ROI; optionally paints the overlay to a PNG and measures the
 // pachymetry line automatically.
+#include "BmpFile.h"
 #include "CellOverlay.h"
 #include "FrameAnalysis.h"
 #include "FrameGeometry.h"
@@ -12,13 +13,17 @@
 #include "UBFrameBuffer.h"
 #include "VoronoiDistMatrix.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -313,18 +318,28 @@ void WriteOverlay(const TOptions& o, const QImage& image, const TDistMatrix& mat
     QImage picture = image.copy();
     QImage snapshot;
     DrawCellOverlay(picture, *o.Roi, matrix, options, TContrastSettings{}, snapshot);
-    if (!picture.save(QString::fromStdString(o.Overlay), "PNG")) {
+    // Encoded here and written under the name exactly as given, which need not be UTF-8.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) {
+        throw TBadInput{"cannot encode the overlay as PNG"};
+    }
+    std::ofstream file(o.Overlay, std::ios::binary | std::ios::trunc);
+    file.write(png.constData(), static_cast<std::streamsize>(png.size()));
+    file.close();
+    if (!file) {
         throw TBadInput{"cannot write " + o.Overlay};
     }
 }
 
 int Run(int argc, char** argv) {
     const TOptions o = ParseArguments(argc, argv);
-    QString error;
-    const QImage image = ReadBmpAsRgb888(QString::fromStdString(o.Image), error);
-    if (image.isNull()) {
-        throw TBadInput{error.toStdString()};
+    const TBmpRead read = ReadBmpFile(QByteArray::fromStdString(o.Image));
+    if (read.Image.isNull()) {
+        throw TBadInput{read.Detail.toStdString()};
     }
+    const QImage& image = read.Image;
     if (image.width() != kFrameWidth || image.height() != kFrameHeight) {
         throw TBadInput{"image is " + std::to_string(image.width()) + " x " +
                         std::to_string(image.height()) + ", a frame is 640 x 480: " + o.Image};
@@ -409,9 +424,18 @@ int Run(int argc, char** argv) {
     return 0;
 }
 
+// The tool's errors are its own single lines; the toolkit's warnings stay off standard error.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::cerr << "endomira-analyze: " << message.toStdString() << '\n';
+        std::abort();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietQtMessages);
     try {
         return Run(argc, argv);
     } catch (const TUsageRequested&) {
