@@ -13,11 +13,16 @@
 #include <QDir>
 #include <QTime>
 
+#include <algorithm>
+#include <optional>
+
 namespace endomira {
 
 namespace {
 
 constexpr int kMaxMessage = 150;
+// Where the work of one exam save starts inside the transaction.
+const QString kExamSaveSavepoint = QStringLiteral("EXAM_SAVE");
 constexpr int kMaxNameWords = 256;
 
 using TList = TDataModule1::TList;
@@ -715,6 +720,11 @@ bool TBDEndomira::RestoreAllDoctors() {
 
 bool TBDEndomira::StoreExam(TExame& exam, std::span<const TExamFrameImages> frames) {
     const std::size_t chosen = ChooseStoredFrame(frames);
+    const TExamFrameImages none;
+    return StoreExam(exam, chosen < frames.size() ? frames[chosen] : none);
+}
+
+bool TBDEndomira::StoreExam(TExame& exam, const TExamFrameImages& frame) {
     if (exam.EXM_MEDICO == 0) {
         ShowError(QStringLiteral("Selecione um Médico Responsável!"));
         return false;
@@ -723,7 +733,15 @@ bool TBDEndomira::StoreExam(TExame& exam, std::span<const TExamFrameImages> fram
         ShowError(QStringLiteral("Selecione um paciente!"));
         return false;
     }
+    const TExame given = exam;
+    const bool newExam = exam.EXM_ID == -1;
+    bool inSavepoint = false;
+    QString folder;
+    QString movedAside;
+    std::optional<TExamImageFiles> files;
     try {
+        DM_.Savepoint(kExamSaveSavepoint);
+        inSavepoint = true;
         const QDate today = Today();
         const QTime now = QTime::currentTime();
         // The time is stored to the second, so that the text kept equals the column.
@@ -849,19 +867,27 @@ bool TBDEndomira::StoreExam(TExame& exam, std::span<const TExamFrameImages> fram
             }
         }
 
-        const QString folder =
-            ExamImageRoot(DM_.ProgramFolder()) + u'/' + ExamFolderName(exam.EXM_ID);
+        folder = ExamImageRoot(DM_.ProgramFolder()) + u'/' + ExamFolderName(exam.EXM_ID);
+        if (newExam) {
+            QString error;
+            movedAside = MoveAsideIfNotEmpty(folder, error);
+            if (!error.isEmpty()) {
+                throw TDBError(error);
+            }
+        }
         // A folder that cannot be made shows up as the first file that cannot be written.
         QDir().mkpath(folder);
-        const TExamFrameImages none;
-        const TExamFrameImages& frame = chosen < frames.size() ? frames[chosen] : none;
-        const QString original = folder + QStringLiteral("/Original.bmp");
-        const QString crop = folder + QStringLiteral("/Crop.bmp");
-        const QString processed = folder + QStringLiteral("/Process.bmp");
-        for (const auto& [image, path] :
-             {std::pair{&frame.Image, &original}, std::pair{&frame.CropOriginal, &crop},
-              std::pair{&frame.CropProcessed, &processed}}) {
-            const QString error = WriteBmp24(*image, *path);
+        files.emplace(folder);
+        const QString crop = files->Path(1);
+        const QString processed = files->Path(2);
+        const QString storedCrop = StoredImagePath(DM_.ProgramFolder(), crop);
+        const QString storedProcessed = StoredImagePath(DM_.ProgramFolder(), processed);
+        if (std::max(storedCrop.size(), storedProcessed.size()) > kMaxStoredImagePath) {
+            throw TDBError(QStringLiteral("O caminho das imagens \"%1\" passa de %2 caracteres.")
+                               .arg(storedProcessed)
+                               .arg(kMaxStoredImagePath));
+        }
+        for (const QString& error : {files->Write(frame), files->Install()}) {
             if (!error.isEmpty()) {
                 throw TDBError(error);
             }
@@ -870,14 +896,43 @@ bool TBDEndomira::StoreExam(TExame& exam, std::span<const TExamFrameImages> fram
                      QStringLiteral("Exm_IMG_CROP_ORIG=:Crop, "),
                      QStringLiteral("Exm_IMG_CROP_PROC=:Processada "),
                      QStringLiteral("Where Exm_ID=:IDExame")},
-                    {{QStringLiteral("Crop"), crop},
-                     {QStringLiteral("Processada"), processed},
+                    {{QStringLiteral("Crop"), storedCrop},
+                     {QStringLiteral("Processada"), storedProcessed},
                      {QStringLiteral("IDExame"), exam.EXM_ID}});
+        // Committed at once: a crash a moment later loses nothing of the exam. A commit that
+        // fails is answered like any other failure (back to the savepoint, files undone).
+        DM_.Commit();
+        files->Commit();
         exam.EXM_IMG_CROP_ORIG = crop;
         exam.EXM_IMG_CROP_PROC = processed;
     } catch (const TDBError& error) {
+        if (files) {
+            files->Undo();
+        }
+        if (inSavepoint) {
+            try {
+                DM_.RollbackToSavepoint(kExamSaveSavepoint);
+            } catch (const TDBError&) {
+                // A connection that is gone has taken the transaction with it.
+            }
+        }
+        if (!movedAside.isEmpty()) {
+            QDir(folder).removeRecursively();
+            QDir().rename(movedAside, folder);
+        } else if (newExam && !folder.isEmpty()) {
+            // The empty folder of an id that is not kept.
+            QDir().rmdir(folder);
+        }
+        exam = given;
         ShowDBError(3, error.Message());
         return false;
+    }
+    if (!movedAside.isEmpty()) {
+        ShowMessageDlg(
+            QStringLiteral("A pasta \"%1\" já continha imagens de um exame de outro banco "
+                           "de dados; elas foram preservadas em \"%2\".")
+                .arg(folder, movedAside),
+            TMsgKind::Warning, mbOK);
     }
     ShowMessageDlg(QStringLiteral("Exame Salvo com Sucesso!"), TMsgKind::Information, mbOK);
     return true;

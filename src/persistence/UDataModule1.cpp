@@ -175,6 +175,18 @@ void TDataModule1::CommitKeepingLists(const TListState* reopened) {
     }
 }
 
+void TDataModule1::Savepoint(const QString& name) {
+    Execute({QStringLiteral("SAVEPOINT ") + name});
+}
+
+void TDataModule1::RollbackToSavepoint(const QString& name) {
+    Execute({QStringLiteral("ROLLBACK TO SAVEPOINT ") + name});
+}
+
+void TDataModule1::ReleaseSavepoint(const QString& name) {
+    Execute({QStringLiteral("RELEASE SAVEPOINT ") + name});
+}
+
 void TDataModule1::ReopenList(const QString& listName) {
     TList list;
     if (listName == QStringLiteral("patient")) {

@@ -42,6 +42,14 @@ public:
     void Commit();
     bool InTransaction() const { return InTransaction_; }
 
+    // Work that must stand or fall as one inside the transaction: a savepoint marks where it
+    // starts; rolling back to it undoes the work after it and keeps what came before (other
+    // windows' statements of the same transaction); releasing it keeps the work. The name is an
+    // identifier of the program's own. Each throws TDBError.
+    void Savepoint(const QString& name);
+    void RollbackToSavepoint(const QString& name);
+    void ReleaseSavepoint(const QString& name);
+
     // Commits, then reopens one list ("patient", "doctor" or "examination") with the statement
     // it last held. Throws TDBError.
     void ReopenList(const QString& listName);
