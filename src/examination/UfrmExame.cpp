@@ -6,6 +6,7 @@
 #include "ExamTexts.h"
 #include "UBVideoGrabber_Espec_C.h"
 #include "UBVideoGrabber_Espec_L.h"
+#include "UfrmReport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -198,7 +199,7 @@ int TExamPageControl::ActivePage() const {
 }
 
 TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
-    : QWidget(parent), Session_(std::move(context)), Capture_(Session_) {
+    : QWidget(parent), Session_(std::move(context)), Capture_(Session_), Results_(Session_) {
     gCurrent = this;
     setObjectName(QStringLiteral("frmExamination"));
     setWindowTitle(texts::kWindowCaption);
@@ -223,8 +224,7 @@ TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
     tbsCapture = BuildCapturePage();
     tbsCapturedFrames = BuildStepPage("tbsCapturedFrames", &btnAvanc2, "btnAvanc2");
     tbsImgProcess = BuildStepPage("tbsImgProcess", &btnAvanc3, "btnAvanc3");
-    tbsResults = new QWidget;
-    tbsResults->setObjectName(QStringLiteral("tbsResults"));
+    tbsResults = BuildResultsPage();
     pgExamination->AddPage(tbsCapture, texts::kPageCapture);
     pgExamination->AddPage(tbsCapturedFrames, texts::kPageCapturedFrames);
     pgExamination->AddPage(tbsImgProcess, texts::kPageImgProcess);
@@ -241,6 +241,9 @@ TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
     // The window sees the keys before its controls.
     qApp->installEventFilter(this);
     FillHeader();
+    if (Session_.ShowingStoredExam()) {
+        ShowStoredExam();
+    }
     Render();
 }
 
@@ -388,6 +391,7 @@ void TfrmExamination::Render() {
     Lbl_Eye->setText(texts::EyeLabelText(EyeName(Session_.Eye())));
     Lbl_Fix->setText(texts::FixationLabelText(FixationText(Session_.Fixation())));
     RenderCapturePage();
+    RenderResultsPage();
     Rendering_ = false;
 }
 
