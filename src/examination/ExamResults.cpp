@@ -18,8 +18,13 @@ int MemoCharactersLeft(const QString& text) {
 }
 
 TMemoFit FitMemo(const QString& text, int position, int added) {
+    // An editor may report more characters added than the text holds after position (the end
+    // of its last paragraph): what was inserted cannot go beyond the text.
+    const int length = static_cast<int>(text.size());
+    position = std::clamp(position, 0, length);
+    added = std::min(added, length - position);
     TMemoFit fit{text, position + added, 0};
-    const int excess = static_cast<int>(text.size()) - kMemoLimit;
+    const int excess = length - kMemoLimit;
     if (excess <= 0 || added <= 0) {
         return fit;
     }

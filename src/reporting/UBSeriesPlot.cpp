@@ -83,7 +83,7 @@ void TBSeriesPlot::BPlotSides() {
         slice->setLabelVisible(true);
         slice->setLabelFont(PixelFont(10));
         slice->setLabelColor(Qt::black);
-        slice->setLabelArmLengthFactor(0.12);
+        slice->setLabelArmLengthFactor(0.08);
     }
 }
 
@@ -134,7 +134,7 @@ TExamCharts CreateExamCharts(TDensityAxisKind densityAxis) {
 
     c.Sides = NewChart(QStringLiteral("Polimorfismo"));
     c.Pie = new QPieSeries;
-    c.Pie->setPieSize(0.55);
+    c.Pie->setPieSize(0.48);
     c.Sides->addSeries(c.Pie);
 
     c.Areas = NewChart(QStringLiteral("Polimegatismo"));

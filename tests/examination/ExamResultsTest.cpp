@@ -244,6 +244,10 @@ TEST(MemoLimit, The246thCharacterIsRefusedTypedOrPasted) {
     EXPECT_EQ(pasted.Text, QString(120, u'x') + QStringLiteral("01234") + QString(120, u'y'));
     EXPECT_EQ(pasted.Cursor, 125);
 
+    // An editor that reports its paragraph's end as added too.
+    TMemoFit reported = FitMemo(QString(300, u'z'), 0, 301);
+    EXPECT_EQ(reported.Text, QString(kMemoLimit, u'z'));
+
     TMemoFit within = FitMemo(QStringLiteral("abc"), 2, 1);
     EXPECT_EQ(within.Cut, 0);
     EXPECT_EQ(within.Text, QStringLiteral("abc"));
