@@ -22,7 +22,7 @@ status=0
 for name in "${names[@]}"; do
   exe="$(find "${RELEASE}/bench" -type f -name "bench_${name}" -perm -u+x | head -n 1)"
   [ -n "${exe}" ] || die "no benchmark bench_${name} in ${RELEASE}/bench"
-  if [ "${name}" = persistence ]; then
+  if [ "${name}" = persistence ] || [ "${name}" = results ]; then
     start_firebird
   fi
   log "bench_${name}"
