@@ -234,7 +234,6 @@ void TfrmExamination::RenderResultsPage() {
     spbPrintPreview->setEnabled(Results_.PrintEnabled());
     spbSavePdf->setEnabled(Results_.PrintEnabled());
     spbOutroOlho->setEnabled(Results_.OtherEyeEnabled());
-    spbOutroOlho->setVisible(!Session_.ShowingStoredExam());
     if (Results_.SavedDateVisible()) {
         Lbl_ExmDate->setText(Results_.SavedDateText());
     }
@@ -309,6 +308,10 @@ void TfrmExamination::DiscardCaptureForced() {
 }
 
 void TfrmExamination::SaveExam() {
+    // A stored examination, or one saved already, is not saved from here.
+    if (!Results_.SaveVisible() || !Results_.SaveEnabled()) {
+        return;
+    }
     TDataModule1* database = Session_.Context().DataModule;
     if (database == nullptr) {
         ShowMessageDlg(QStringLiteral("Não há conexão com o banco de dados."), TMsgKind::Error);

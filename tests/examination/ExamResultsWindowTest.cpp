@@ -234,6 +234,13 @@ private slots:
         Type(obs, QStringLiteral("Revisão em 6 meses"));
         Grab(window, QStringLiteral("results-page.png"));
 
+        // Nothing is printed before the examination is saved.
+        window->spbPrintPreviewClick();
+        QCOMPARE(messages.Shown().size(), std::size_t{1});
+        QCOMPARE(messages.Shown()[0].Text, texts::kSaveBeforePrinting);
+        QVERIFY(window->Report() == nullptr);
+        messages.Clear();
+
         // The image folder cannot be made: the save fails, and nothing of it remains.
         QFile blocker(ImageRoot());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -406,6 +413,15 @@ private slots:
               QStringLiteral("Polimegatismo moderado"), QStringLiteral("Clínica Olhos Claros")}) {
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n") + text));
         }
+        // A folder where no file can be written: the report's failure message.
+        messages.Clear();
+        const QString notAFolder = Pdfs_.filePath(QStringLiteral("not-a-folder"));
+        QFile(notAFolder).open(QIODevice::WriteOnly);
+        window->SetPdfFolderChooser([&notAFolder](const QString&) { return notAFolder; });
+        Click(window, "spbSavePdf");
+        QCOMPARE(messages.Shown().size(), std::size_t{1});
+        QCOMPARE(messages.Shown()[0].Title, QStringLiteral("ERRO"));
+        QVERIFY(messages.Shown()[0].Text.contains(texts::kSupportPhone));
         window->close();
         QTRY_VERIFY(TfrmExamination::Current() == nullptr);
     }
