@@ -22,8 +22,8 @@ status=0
 for name in "${names[@]}"; do
   exe="$(find "${RELEASE}/bench" -type f -name "bench_${name}" -perm -u+x | head -n 1)"
   [ -n "${exe}" ] || die "no benchmark bench_${name} in ${RELEASE}/bench"
-  if [ "${name}" = persistence ] || [ "${name}" = records ]; then
-    # Their clinic-sized database is kept in the build tree between runs.
+  if [ "${name}" = persistence ] || [ "${name}" = records ] || [ "${name}" = results ]; then
+    # Their databases are kept in the build tree between runs.
     start_firebird "${ENDOMIRA_HOME}/Database" "${RELEASE}/bench-data/persistence"
   fi
   log "bench_${name}"

@@ -146,6 +146,28 @@ void TCaptureModel::ChangeEye(std::uint8_t eye, bool confirmed) {
     Session_.Apply(TExamEvent::EyeChanged);
 }
 
+std::optional<QString> TCaptureModel::OtherExamQuestion(std::uint8_t eye) const {
+    if (!Session_.HasFrames()) {
+        return std::nullopt;
+    }
+    // The examination held is of the other eye.
+    return eye == kEyeOD ? texts::kNewOSExamQuestion : texts::kNewODExamQuestion;
+}
+
+bool TCaptureModel::SwitchEyeForOtherExam(std::uint8_t eye, bool confirmed) {
+    Session_.Apply(TExamEvent::EyeChanged);
+    if (Session_.HasFrames()) {
+        if (!confirmed) {
+            return false;
+        }
+        ResetAutoCaptureButton();
+        Session_.ResetFrames();
+    }
+    Session_.SelectEye(eye);
+    Session_.Exam().EXM_ID = -1;
+    return true;
+}
+
 TCameraBar LoadCameraSettingBar(const TVGrabber* channel, int index, const TVideoSettings& stored) {
     TCameraBar bar;
     if (channel == nullptr || !channel->IsSettingAvailable(index)) {

@@ -69,6 +69,14 @@ public:
     // button of the eye already chosen changes nothing (its frames are that eye's).
     void ChangeEye(std::uint8_t eye, bool confirmed);
 
+    // "Outro olho" switching to eye for a new examination: the question to ask first while the
+    // frames of the examination just made are still held, if any.
+    std::optional<QString> OtherExamQuestion(std::uint8_t eye) const;
+    // The answer: with confirmed (or no question) the frames are discarded, the eye is set and the
+    // exam record becomes a new one; the tabs of pages 1 and 2 go, answered or not. Returns
+    // whether the eye was switched.
+    bool SwitchEyeForOtherExam(std::uint8_t eye, bool confirmed);
+
     // The camera settings of the panel: those of the last session until the operator accepts new
     // ones, which are kept through the context's StoreVideoSettings.
     const TVideoSettings& VideoSettings() const { return Video_; }

@@ -36,6 +36,7 @@ TExamContext NewExamContext(TDataModule1& dataModule, const TBIniSettings& setti
     context.Patient = ReadPatientHeader(dataModule, patientId);
     context.Today = Today();
     FillFromSettings(context, settings);
+    context.DataModule = &dataModule;
     return context;
 }
 
@@ -47,6 +48,7 @@ TExamContext StoredExamContext(TDataModule1& dataModule, const TBIniSettings& se
     context.Today = Today();
     FillFromSettings(context, settings);
     context.StoredExam = exam;
+    context.DataModule = &dataModule;
     return context;
 }
 

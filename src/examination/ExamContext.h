@@ -64,6 +64,8 @@ struct TExamContext {
     std::optional<TExame> StoredExam;
     // Keeps the camera settings the operator accepted (section VIDEO); none in tests.
     std::function<void(const TVideoSettings&)> StoreVideoSettings;
+    // Where the examination is saved; none in tests that do not save.
+    TDataModule1* DataModule = nullptr;
 };
 
 // The settings part of a context from the program's settings object; throws TConversionError

@@ -190,4 +190,61 @@ inline QString BadVideoSetting(const QString& key, const QString& text) {
         .arg(text, key);
 }
 
+// The results page.
+inline const QString kResultsTitle = QStringLiteral("Resultados e Laudo");
+inline const QString kResultsHelp = QStringLiteral(
+    "Avalie os resultados e digite o diagnóstico e as observações. O botão \"Salvar\" armazena o "
+    "exame no banco de dados do paciente e o botão \"Imprimir\" imprime os seus resultados.");
+inline const QString kSummaryGroup = QStringLiteral("Resumo estatístico");
+inline const QString kTotalCells = QStringLiteral("Total de células:");
+inline const QString kTotalArea = QStringLiteral("Área analisada (mm²):");
+inline const QString kDensity = QStringLiteral("Densidade (cel/mm²):");
+inline const QString kSD = QStringLiteral("Desvio Padrão:");
+inline const QString kMinSize = QStringLiteral("Área Mínima (µm²):");
+inline const QString kAvgSize = QStringLiteral("Área Média (µm²):");
+inline const QString kMaxSize = QStringLiteral("Área Máxima (µm²):");
+inline const QString kHexCells = QStringLiteral("Células Hexagonais (%):");
+inline const QString kCV = QStringLiteral("Coef. de Variação (%):");
+inline const QString kAvgPaq = QStringLiteral("Paquimetria Média (µm):");
+inline const QString kImgsUsed = QStringLiteral("Nº imgs usadas:");
+inline const QString kReportGroup = QStringLiteral("Laudo médico");
+inline const QString kDiagnosis = QStringLiteral("Diagnóstico");
+inline const QString kObservations = QStringLiteral("Observações");
+inline const QString kOtherEye = QStringLiteral("Outro olho");
+inline const QString kSave = QStringLiteral("Salvar");
+inline const QString kSaveHint = QStringLiteral("Salvar o Exame");
+inline const QString kPrint = QStringLiteral("Imprimir");
+inline const QString kPrintHint = QStringLiteral("Imprimir o Exame");
+inline const QString kSavePdf = QStringLiteral("Salvar PDF");
+inline const QString kSavePdfHint =
+    QStringLiteral("Salvar o relatório do exame em um arquivo PDF para enviar ao médico");
+
+inline const QString kWarningTitle = QStringLiteral("AVISO");
+inline const QString kErrorTitleUpper = QStringLiteral("ERRO");
+inline const QString kNoFramesSelected = QStringLiteral(" Não existem imagens selecionadas ");
+inline const QString kNoBirthDateForDensity =
+    QStringLiteral("Não será possível plotar o gráfico de densidade até que uma data de "
+                   "nascimento válida seja inserida!");
+inline const QString kSaveBeforePrinting = QStringLiteral("Salve o Exame Antes de Imprimir!");
+
+// The telephone of the technical support, named in the message of a failed report.
+inline const QString kSupportPhone = QStringLiteral("0800 000 0000");
+inline QString PrintFailed(const QString& detail) {
+    QString text = QStringLiteral("Não foi possível gerar o relatório de impressão. Por favor, "
+                                  "entre em contato com o suporte técnico pelo telefone ") +
+                   kSupportPhone + u'.';
+    if (!detail.isEmpty()) {
+        text += QStringLiteral("\r\r") + detail;
+    }
+    return text;
+}
+
+inline const QString kChoosePdfFolder = QStringLiteral("Pasta onde salvar o relatório em PDF");
+inline QString PdfExistsQuestion(const QString& path) {
+    return QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(path);
+}
+inline QString PdfSaved(const QString& path) {
+    return QStringLiteral("Relatório salvo em \"%1\".").arg(path);
+}
+
 } // namespace endomira::texts

@@ -244,6 +244,25 @@ bool TFrameEditing::GenerateReportEnabled() const {
     return Session_.ReportFrame() >= 0 && Session_.ReportFrame() < Session_.Frames().BGetCount();
 }
 
+void TFrameEditing::PrepareReportCrops() {
+    if (!GenerateReportEnabled()) {
+        return;
+    }
+    const int index = Session_.ReportFrame();
+    EditFrame_ = index;
+    const bool contrast = Display_.ContrastView;
+    Display_.ContrastView = false;
+    const bool painted = ShowWithDisplayModes(index);
+    Display_.ContrastView = contrast;
+    if (!painted) {
+        return;
+    }
+    TFrameRecord& frame = Session_.Frames().BGetFrame(static_cast<std::uint16_t>(index));
+    const QImage plain = frame.CropOriginal;
+    ShowWithDisplayModes(index);
+    frame.CropOriginal = plain;
+}
+
 void TFrameEditing::Reset() {
     View_ = QImage();
     Snapshot_ = QImage();

@@ -103,6 +103,11 @@ public:
     bool EditFrameIsReportFrame() const;
     // "Gerar relatório" answers once a frame is chosen for the report.
     bool GenerateReportEnabled() const;
+    // The report frame's two crops for the results and the report: it comes into the editing
+    // view, is drawn on the original picture for its plain crop, then drawn again with the view
+    // chosen for its crop with the cells. The plain crop is the one kept, so that the saved and
+    // printed crops are those the results page shows.
+    void PrepareReportCrops();
 
     // The frames were replaced: every view and choice goes back to none.
     void Reset();

@@ -6,6 +6,7 @@
 #include "ExamTexts.h"
 #include "UBVideoGrabber_Espec_C.h"
 #include "UBVideoGrabber_Espec_L.h"
+#include "UfrmReport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -200,7 +201,7 @@ int TExamPageControl::ActivePage() const {
 
 TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
     : QWidget(parent), Session_(std::move(context)), Capture_(Session_), Editing_(Session_),
-      Review_(Session_, Editing_) {
+      Review_(Session_, Editing_), Results_(Session_) {
     gCurrent = this;
     setObjectName(QStringLiteral("frmExamination"));
     setWindowTitle(texts::kWindowCaption);
@@ -225,8 +226,7 @@ TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
     tbsCapture = BuildCapturePage();
     tbsCapturedFrames = BuildReviewPage();
     tbsImgProcess = BuildEditPage();
-    tbsResults = new QWidget;
-    tbsResults->setObjectName(QStringLiteral("tbsResults"));
+    tbsResults = BuildResultsPage();
     pgExamination->AddPage(tbsCapture, texts::kPageCapture);
     pgExamination->AddPage(tbsCapturedFrames, texts::kPageCapturedFrames);
     pgExamination->AddPage(tbsImgProcess, texts::kPageImgProcess);
@@ -243,6 +243,9 @@ TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
     // The window sees the keys before its controls.
     qApp->installEventFilter(this);
     FillHeader();
+    if (Session_.ShowingStoredExam()) {
+        ShowStoredExam();
+    }
     Render();
 }
 
@@ -375,6 +378,7 @@ void TfrmExamination::Render() {
     RenderCapturePage();
     RenderReviewPage();
     RenderEditPage();
+    RenderResultsPage();
 }
 
 void TfrmExamination::pgExaminationChange(int page) {

@@ -2,18 +2,22 @@
 
 #include "CaptureModel.h"
 #include "ExamContext.h"
+#include "ExamResults.h"
 #include "ExamSession.h"
 #include "FrameEditing.h"
 #include "FrameReview.h"
+#include "UBSeriesPlot.h"
 #include "UBVideoGrabber.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QAbstractButton;
 class QButtonGroup;
+class QChartView;
 class QCheckBox;
 class QGroupBox;
 class QScrollArea;
@@ -22,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -33,6 +38,7 @@ class QToolButton;
 namespace endomira {
 
 class TImageView;
+class TfrmReport;
 class TVGrabber_Espec_C;
 class TVGrabber_Espec_L;
 
@@ -88,6 +94,14 @@ public:
     TCaptureModel& Capture() { return Capture_; }
     TFrameReview& Review() { return Review_; }
     TFrameEditing& Editing() { return Editing_; }
+    TResultsModel& Results() { return Results_; }
+    // The report of the last "Imprimir" or "Salvar PDF", none before.
+    TfrmReport* Report() const { return Report_.get(); }
+    // Asks for the folder of "Salvar PDF", the exam's folder offered first; an empty answer
+    // cancels. A folder dialog unless set otherwise (tests).
+    void SetPdfFolderChooser(std::function<QString(const QString& offered)> chooser) {
+        PdfFolderChooser_ = std::move(chooser);
+    }
     TVGrabber_Espec_C* MainChannel() const { return MainChannel_.get(); }
     TVGrabber_Espec_L* AuxChannel() const { return AuxChannel_.get(); }
     QTimer* CaptureTimer() const { return tmrDelay; }
@@ -141,6 +155,18 @@ public:
     void ViewButtonClick();
     void spbUseItClick(bool use);
     void spbPrintItClick(bool print);
+    // Results page.
+    // "Gerar relatório" (the button of the editing page).
+    void GenerateResults();
+    void ShowStoredExam();
+    // "Salvar".
+    void SaveExam();
+    // "Imprimir": the report of the saved examination in its print preview.
+    void spbPrintPreviewClick();
+    // "Salvar PDF": the same page as a PDF file in a folder the operator chooses.
+    void spbSavePdfClick();
+    // "Outro olho".
+    void OtherEye();
 
 signals:
     void Closed();
@@ -180,10 +206,20 @@ private:
     void ReportCaptureRequest(TCaptureRequest outcome);
     bool HandleKey(int key);
 
+    QWidget* BuildResultsPage();
+    void RenderResultsPage();
+    // The charts and crops as the results model holds them.
+    void ShowResults();
+    // A new report of the saved examination; false (the operator told why) when none can be made.
+    bool PrepareReport();
+    void LimitMemo(QPlainTextEdit* memo, int position, int added);
+    void DiscardCaptureForced();
+
     TExamSession Session_;
     TCaptureModel Capture_;
     TFrameEditing Editing_;
     TFrameReview Review_;
+    TResultsModel Results_;
     TVideoEngineFactory EngineFactory_;
     std::function<void()> Closed_;
     std::unique_ptr<TVGrabber_Espec_C> MainChannel_;
@@ -295,6 +331,25 @@ private:
     QToolButton* spbRestoreCell = nullptr;
     QGroupBox* gpbFrameResults = nullptr;
     std::vector<QLabel*> FrameResultValues_;
+    // Results page.
+    std::map<QString, QLabel*> ResultValues_;
+    QPlainTextEdit* memDiag = nullptr;
+    QPlainTextEdit* memOBS = nullptr;
+    QLabel* lblDiagLength = nullptr;
+    QLabel* lblOBSLength = nullptr;
+    QLabel* imgCropped = nullptr;
+    QLabel* imgCroppedProcessed = nullptr;
+    QChartView* chtPolimorfism = nullptr;
+    QChartView* chtPolimegatism = nullptr;
+    QChartView* chtDensXAge = nullptr;
+    TExamCharts PageCharts_;
+    QToolButton* spbOutroOlho = nullptr;
+    QToolButton* spb_Save_Exame = nullptr;
+    QToolButton* spbPrintPreview = nullptr;
+    QToolButton* spbSavePdf = nullptr;
+    bool FittingMemo_ = false;
+    std::unique_ptr<TfrmReport> Report_;
+    std::function<QString(const QString&)> PdfFolderChooser_;
 };
 
 } // namespace endomira

@@ -113,6 +113,7 @@ QWidget* TfrmExamination::BuildEditPage() {
     connect(spbDontUseIt, &QToolButton::clicked, this, [this] { spbUseItClick(false); });
     connect(spbPrintIt, &QToolButton::clicked, this, [this] { spbPrintItClick(true); });
     connect(spbDontPrintIt, &QToolButton::clicked, this, [this] { spbPrintItClick(false); });
+    connect(spbGenerateReport, &QToolButton::clicked, this, &TfrmExamination::GenerateResults);
 
     // The zoomed crop, its zoom, the instructions and the frame's results.
     auto* centre = new QVBoxLayout;

@@ -15,11 +15,15 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+#include <optional>
+
 namespace endomira {
 
 namespace {
 
 constexpr int kMaxMessage = 150;
+// Where the work of one exam save starts inside the transaction.
 constexpr int kMaxNameWords = 256;
 
 using TList = TDataModule1::TList;
@@ -829,6 +833,11 @@ bool TBDEndomira::RestoreAllDoctors() {
 
 bool TBDEndomira::StoreExam(TExame& exam, std::span<const TExamFrameImages> frames) {
     const std::size_t chosen = ChooseStoredFrame(frames);
+    const TExamFrameImages none;
+    return StoreExam(exam, chosen < frames.size() ? frames[chosen] : none);
+}
+
+bool TBDEndomira::StoreExam(TExame& exam, const TExamFrameImages& frame) {
     if (exam.EXM_MEDICO == 0) {
         ShowError(QStringLiteral("Selecione um Médico Responsável!"));
         return false;
@@ -837,161 +846,199 @@ bool TBDEndomira::StoreExam(TExame& exam, std::span<const TExamFrameImages> fram
         ShowError(QStringLiteral("Selecione um paciente!"));
         return false;
     }
+    const TExame given = exam;
+    const bool newExam = exam.EXM_ID == -1;
+    QString folder;
+    QString movedAside;
+    std::optional<TExamImageFiles> files;
     try {
-        const QDate today = Today();
-        const QTime now = QTime::currentTime();
-        // The time is stored to the second, so that the text kept equals the column.
-        const QTime time(now.hour(), now.minute(), now.second());
-        exam.EXM_DATA = DateToText(today);
-        exam.EXM_HORA = time.toString(QStringLiteral("hh:mm:ss"));
-        QVariantMap params{
-            {QStringLiteral("data"), today},
-            {QStringLiteral("hora"), time},
-            {QStringLiteral("FixSide"), BindText(exam.EXM_FIX_SIDE)},
-            {QStringLiteral("FixPos"), static_cast<int>(exam.EXM_FIX_POS)},
-            {QStringLiteral("TotalCelulas"), exam.EXM_TOTALCELULAS},
-            {QStringLiteral("AreaAnalisada"), exam.EXM_AREAANALISADA},
-            {QStringLiteral("Densidade"), exam.EXM_DENSIDADE},
-            {QStringLiteral("DP"), exam.EXM_DP},
-            {QStringLiteral("AreaMin"), exam.EXM_AREAMIN},
-            {QStringLiteral("AreaMed"), exam.EXM_AREAMED},
-            {QStringLiteral("AreaMax"), exam.EXM_AREAMAX},
-            {QStringLiteral("Hexagonais"), exam.EXM_HEXAGONAIS},
-            {QStringLiteral("CoefVar"), exam.EXM_COEFVAR},
-            {QStringLiteral("TotalIMG"), exam.EXM_TOTALIMG},
-            {QStringLiteral("PaqMed"), exam.EXM_PAQUIMETRIA},
-            {QStringLiteral("MorphoInfo"), BindText(exam.EXM_MORPHOINFO)},
-            {QStringLiteral("MegatInfo"), BindText(exam.EXM_MEGATINFO)},
-            {QStringLiteral("Diagnostico"), BindText(exam.EXM_DIAGNOSTICO)},
-            {QStringLiteral("Observacao"), BindText(exam.EXM_OBSERVACAO)},
-        };
-        if (exam.EXM_ID == -1) {
-            params.insert(QStringLiteral("medico"), exam.EXM_MEDICO);
-            params.insert(QStringLiteral("paciente"), exam.EXM_PACIENTE);
-            params.insert(QStringLiteral("olho"), exam.EXM_OLHO);
-            params.insert(QStringLiteral("firmware"), BindText(exam.EXM_FIRMWARE));
-            params.insert(QStringLiteral("software"), BindText(exam.EXM_SOFTWARE));
-            // The id is the inserted row's own, read back with the insert.
-            QSqlQuery query = DM_.Execute({QStringLiteral("insert into Exame "),
-                                           QStringLiteral("("),
-                                           QStringLiteral(" Exm_Medico"),
-                                           QStringLiteral(",Exm_Paciente"),
-                                           QStringLiteral(",Exm_Data"),
-                                           QStringLiteral(",Exm_Hora"),
-                                           QStringLiteral(",Exm_Olho"),
-                                           QStringLiteral(",Exm_FIX_Side"),
-                                           QStringLiteral(",Exm_FIX_POS"),
-                                           QStringLiteral(",Exm_Firmware"),
-                                           QStringLiteral(",Exm_Software"),
-                                           QStringLiteral(",Exm_TotalCelulas"),
-                                           QStringLiteral(",Exm_AreaAnalisada"),
-                                           QStringLiteral(",Exm_Densidade"),
-                                           QStringLiteral(",Exm_DP"),
-                                           QStringLiteral(",Exm_AreaMin"),
-                                           QStringLiteral(",Exm_AreaMed"),
-                                           QStringLiteral(",Exm_AreaMax"),
-                                           QStringLiteral(",Exm_Hexagonais"),
-                                           QStringLiteral(",Exm_CoefVar"),
-                                           QStringLiteral(",Exm_TotalIMG"),
-                                           QStringLiteral(",Exm_Paquimetria"),
-                                           QStringLiteral(",Exm_MorphoInfo"),
-                                           QStringLiteral(",Exm_MegatInfo"),
-                                           QStringLiteral(",Exm_Diagnostico"),
-                                           QStringLiteral(",Exm_Observacao"),
-                                           QStringLiteral(") "),
-                                           QStringLiteral("values ("),
-                                           QStringLiteral(":medico,"),
-                                           QStringLiteral(":paciente,"),
-                                           QStringLiteral(":data,"),
-                                           QStringLiteral(":hora,"),
-                                           QStringLiteral(":olho,"),
-                                           QStringLiteral(":FixSide,"),
-                                           QStringLiteral(":FixPos,"),
-                                           QStringLiteral(":firmware,"),
-                                           QStringLiteral(":software,"),
-                                           QStringLiteral(":TotalCelulas,"),
-                                           QStringLiteral(":AreaAnalisada,"),
-                                           QStringLiteral(":Densidade,"),
-                                           QStringLiteral(":DP,"),
-                                           QStringLiteral(":AreaMin,"),
-                                           QStringLiteral(":AreaMed,"),
-                                           QStringLiteral(":AreaMax,"),
-                                           QStringLiteral(":Hexagonais,"),
-                                           QStringLiteral(":CoefVar,"),
-                                           QStringLiteral(":TotalIMG,"),
-                                           QStringLiteral(":PaqMed,"),
-                                           QStringLiteral(":MorphoInfo,"),
-                                           QStringLiteral(":MegatInfo,"),
-                                           QStringLiteral(":Diagnostico,"),
-                                           QStringLiteral(":Observacao"),
-                                           QStringLiteral(")"),
-                                           QStringLiteral("returning Exm_Id")},
-                                          params);
-            if (!TDataModule1::Next(query)) {
-                throw TDBError(QStringLiteral("O exame inserido não retornou seu código."));
+        // The row, the three files and the paths as one change committed at once: a crash a
+        // moment later loses nothing, and a failure anywhere leaves nothing of the save behind
+        // (the row back to before it, the files undone below).
+        DM_.CommitAtOnce([&] {
+            const QDate today = Today();
+            const QTime now = QTime::currentTime();
+            // The time is stored to the second, so that the text kept equals the column.
+            const QTime time(now.hour(), now.minute(), now.second());
+            exam.EXM_DATA = DateToText(today);
+            exam.EXM_HORA = time.toString(QStringLiteral("hh:mm:ss"));
+            QVariantMap params{
+                {QStringLiteral("data"), today},
+                {QStringLiteral("hora"), time},
+                {QStringLiteral("FixSide"), BindText(exam.EXM_FIX_SIDE)},
+                {QStringLiteral("FixPos"), static_cast<int>(exam.EXM_FIX_POS)},
+                {QStringLiteral("TotalCelulas"), exam.EXM_TOTALCELULAS},
+                {QStringLiteral("AreaAnalisada"), exam.EXM_AREAANALISADA},
+                {QStringLiteral("Densidade"), exam.EXM_DENSIDADE},
+                {QStringLiteral("DP"), exam.EXM_DP},
+                {QStringLiteral("AreaMin"), exam.EXM_AREAMIN},
+                {QStringLiteral("AreaMed"), exam.EXM_AREAMED},
+                {QStringLiteral("AreaMax"), exam.EXM_AREAMAX},
+                {QStringLiteral("Hexagonais"), exam.EXM_HEXAGONAIS},
+                {QStringLiteral("CoefVar"), exam.EXM_COEFVAR},
+                {QStringLiteral("TotalIMG"), exam.EXM_TOTALIMG},
+                {QStringLiteral("PaqMed"), exam.EXM_PAQUIMETRIA},
+                {QStringLiteral("MorphoInfo"), BindText(exam.EXM_MORPHOINFO)},
+                {QStringLiteral("MegatInfo"), BindText(exam.EXM_MEGATINFO)},
+                {QStringLiteral("Diagnostico"), BindText(exam.EXM_DIAGNOSTICO)},
+                {QStringLiteral("Observacao"), BindText(exam.EXM_OBSERVACAO)},
+            };
+            if (exam.EXM_ID == -1) {
+                params.insert(QStringLiteral("medico"), exam.EXM_MEDICO);
+                params.insert(QStringLiteral("paciente"), exam.EXM_PACIENTE);
+                params.insert(QStringLiteral("olho"), exam.EXM_OLHO);
+                params.insert(QStringLiteral("firmware"), BindText(exam.EXM_FIRMWARE));
+                params.insert(QStringLiteral("software"), BindText(exam.EXM_SOFTWARE));
+                // The id is the inserted row's own, read back with the insert.
+                QSqlQuery query = DM_.Execute({QStringLiteral("insert into Exame "),
+                                               QStringLiteral("("),
+                                               QStringLiteral(" Exm_Medico"),
+                                               QStringLiteral(",Exm_Paciente"),
+                                               QStringLiteral(",Exm_Data"),
+                                               QStringLiteral(",Exm_Hora"),
+                                               QStringLiteral(",Exm_Olho"),
+                                               QStringLiteral(",Exm_FIX_Side"),
+                                               QStringLiteral(",Exm_FIX_POS"),
+                                               QStringLiteral(",Exm_Firmware"),
+                                               QStringLiteral(",Exm_Software"),
+                                               QStringLiteral(",Exm_TotalCelulas"),
+                                               QStringLiteral(",Exm_AreaAnalisada"),
+                                               QStringLiteral(",Exm_Densidade"),
+                                               QStringLiteral(",Exm_DP"),
+                                               QStringLiteral(",Exm_AreaMin"),
+                                               QStringLiteral(",Exm_AreaMed"),
+                                               QStringLiteral(",Exm_AreaMax"),
+                                               QStringLiteral(",Exm_Hexagonais"),
+                                               QStringLiteral(",Exm_CoefVar"),
+                                               QStringLiteral(",Exm_TotalIMG"),
+                                               QStringLiteral(",Exm_Paquimetria"),
+                                               QStringLiteral(",Exm_MorphoInfo"),
+                                               QStringLiteral(",Exm_MegatInfo"),
+                                               QStringLiteral(",Exm_Diagnostico"),
+                                               QStringLiteral(",Exm_Observacao"),
+                                               QStringLiteral(") "),
+                                               QStringLiteral("values ("),
+                                               QStringLiteral(":medico,"),
+                                               QStringLiteral(":paciente,"),
+                                               QStringLiteral(":data,"),
+                                               QStringLiteral(":hora,"),
+                                               QStringLiteral(":olho,"),
+                                               QStringLiteral(":FixSide,"),
+                                               QStringLiteral(":FixPos,"),
+                                               QStringLiteral(":firmware,"),
+                                               QStringLiteral(":software,"),
+                                               QStringLiteral(":TotalCelulas,"),
+                                               QStringLiteral(":AreaAnalisada,"),
+                                               QStringLiteral(":Densidade,"),
+                                               QStringLiteral(":DP,"),
+                                               QStringLiteral(":AreaMin,"),
+                                               QStringLiteral(":AreaMed,"),
+                                               QStringLiteral(":AreaMax,"),
+                                               QStringLiteral(":Hexagonais,"),
+                                               QStringLiteral(":CoefVar,"),
+                                               QStringLiteral(":TotalIMG,"),
+                                               QStringLiteral(":PaqMed,"),
+                                               QStringLiteral(":MorphoInfo,"),
+                                               QStringLiteral(":MegatInfo,"),
+                                               QStringLiteral(":Diagnostico,"),
+                                               QStringLiteral(":Observacao"),
+                                               QStringLiteral(")"),
+                                               QStringLiteral("returning Exm_Id")},
+                                              params);
+                if (!TDataModule1::Next(query)) {
+                    throw TDBError(QStringLiteral("O exame inserido não retornou seu código."));
+                }
+                exam.EXM_ID = query.value(0).toInt();
+            } else {
+                params.insert(QStringLiteral("IDExame"), exam.EXM_ID);
+                const QSqlQuery update =
+                    DM_.Execute({QStringLiteral("update Exame set "),
+                                 QStringLiteral(" Exm_Data=:data "),
+                                 QStringLiteral(",Exm_Hora=:hora "),
+                                 QStringLiteral(",Exm_FIX_Side=:FixSide "),
+                                 QStringLiteral(",Exm_FIX_POS=:FixPos "),
+                                 QStringLiteral(",Exm_TotalCelulas=:TotalCelulas "),
+                                 QStringLiteral(",Exm_AreaAnalisada=:AreaAnalisada "),
+                                 QStringLiteral(",Exm_Densidade=:Densidade "),
+                                 QStringLiteral(",Exm_DP=:DP "),
+                                 QStringLiteral(",Exm_AreaMin=:AreaMin "),
+                                 QStringLiteral(",Exm_AreaMed=:AreaMed "),
+                                 QStringLiteral(",Exm_AreaMax=:AreaMax "),
+                                 QStringLiteral(",Exm_Hexagonais=:Hexagonais "),
+                                 QStringLiteral(",Exm_CoefVar=:CoefVar "),
+                                 QStringLiteral(",Exm_TotalIMG=:TotalIMG "),
+                                 QStringLiteral(",Exm_Paquimetria=:PaqMed "),
+                                 QStringLiteral(",Exm_MorphoInfo=:MorphoInfo "),
+                                 QStringLiteral(",Exm_MegatInfo=:MegatInfo "),
+                                 QStringLiteral(",Exm_Diagnostico=:Diagnostico "),
+                                 QStringLiteral(",Exm_Observacao=:Observacao "),
+                                 QStringLiteral(" Where Exm_ID=:IDExame")},
+                                params);
+                // An exam that is no longer there is not reported as saved.
+                if (update.numRowsAffected() == 0) {
+                    throw TDBError(QStringLiteral("Exame %1 não encontrado; nada foi gravado.")
+                                       .arg(exam.EXM_ID));
+                }
             }
-            exam.EXM_ID = query.value(0).toInt();
-        } else {
-            params.insert(QStringLiteral("IDExame"), exam.EXM_ID);
-            const QSqlQuery update =
-                DM_.Execute({QStringLiteral("update Exame set "),
-                             QStringLiteral(" Exm_Data=:data "),
-                             QStringLiteral(",Exm_Hora=:hora "),
-                             QStringLiteral(",Exm_FIX_Side=:FixSide "),
-                             QStringLiteral(",Exm_FIX_POS=:FixPos "),
-                             QStringLiteral(",Exm_TotalCelulas=:TotalCelulas "),
-                             QStringLiteral(",Exm_AreaAnalisada=:AreaAnalisada "),
-                             QStringLiteral(",Exm_Densidade=:Densidade "),
-                             QStringLiteral(",Exm_DP=:DP "),
-                             QStringLiteral(",Exm_AreaMin=:AreaMin "),
-                             QStringLiteral(",Exm_AreaMed=:AreaMed "),
-                             QStringLiteral(",Exm_AreaMax=:AreaMax "),
-                             QStringLiteral(",Exm_Hexagonais=:Hexagonais "),
-                             QStringLiteral(",Exm_CoefVar=:CoefVar "),
-                             QStringLiteral(",Exm_TotalIMG=:TotalIMG "),
-                             QStringLiteral(",Exm_Paquimetria=:PaqMed "),
-                             QStringLiteral(",Exm_MorphoInfo=:MorphoInfo "),
-                             QStringLiteral(",Exm_MegatInfo=:MegatInfo "),
-                             QStringLiteral(",Exm_Diagnostico=:Diagnostico "),
-                             QStringLiteral(",Exm_Observacao=:Observacao "),
-                             QStringLiteral(" Where Exm_ID=:IDExame")},
-                            params);
-            // An exam that is no longer there is not reported as saved.
-            if (update.numRowsAffected() == 0) {
-                throw TDBError(
-                    QStringLiteral("Exame %1 não encontrado; nada foi gravado.").arg(exam.EXM_ID));
-            }
-        }
 
-        const QString folder =
-            ExamImageRoot(DM_.ProgramFolder()) + u'/' + ExamFolderName(exam.EXM_ID);
-        // A folder that cannot be made shows up as the first file that cannot be written.
-        QDir().mkpath(folder);
-        const TExamFrameImages none;
-        const TExamFrameImages& frame = chosen < frames.size() ? frames[chosen] : none;
-        const QString original = folder + QStringLiteral("/Original.bmp");
-        const QString crop = folder + QStringLiteral("/Crop.bmp");
-        const QString processed = folder + QStringLiteral("/Process.bmp");
-        for (const auto& [image, path] :
-             {std::pair{&frame.Image, &original}, std::pair{&frame.CropOriginal, &crop},
-              std::pair{&frame.CropProcessed, &processed}}) {
-            const QString error = WriteBmp24(*image, *path);
-            if (!error.isEmpty()) {
-                throw TDBError(error);
+            folder = ExamImageRoot(DM_.ProgramFolder()) + u'/' + ExamFolderName(exam.EXM_ID);
+            if (newExam) {
+                QString error;
+                movedAside = MoveAsideIfNotEmpty(folder, error);
+                if (!error.isEmpty()) {
+                    throw TDBError(error);
+                }
             }
-        }
-        DM_.Execute({QStringLiteral("update exame set "),
-                     QStringLiteral("Exm_IMG_CROP_ORIG=:Crop, "),
-                     QStringLiteral("Exm_IMG_CROP_PROC=:Processada "),
-                     QStringLiteral("Where Exm_ID=:IDExame")},
-                    {{QStringLiteral("Crop"), crop},
-                     {QStringLiteral("Processada"), processed},
-                     {QStringLiteral("IDExame"), exam.EXM_ID}});
-        exam.EXM_IMG_CROP_ORIG = crop;
-        exam.EXM_IMG_CROP_PROC = processed;
+            // A folder that cannot be made shows up as the first file that cannot be written.
+            QDir().mkpath(folder);
+            files.emplace(folder);
+            const QString crop = files->Path(1);
+            const QString processed = files->Path(2);
+            const QString storedCrop = StoredImagePath(DM_.ProgramFolder(), crop);
+            const QString storedProcessed = StoredImagePath(DM_.ProgramFolder(), processed);
+            if (std::max(storedCrop.size(), storedProcessed.size()) > kMaxStoredImagePath) {
+                throw TDBError(
+                    QStringLiteral("O caminho das imagens \"%1\" passa de %2 caracteres.")
+                        .arg(storedProcessed)
+                        .arg(kMaxStoredImagePath));
+            }
+            for (const QString& error : {files->Write(frame), files->Install()}) {
+                if (!error.isEmpty()) {
+                    throw TDBError(error);
+                }
+            }
+            DM_.Execute({QStringLiteral("update exame set "),
+                         QStringLiteral("Exm_IMG_CROP_ORIG=:Crop, "),
+                         QStringLiteral("Exm_IMG_CROP_PROC=:Processada "),
+                         QStringLiteral("Where Exm_ID=:IDExame")},
+                        {{QStringLiteral("Crop"), storedCrop},
+                         {QStringLiteral("Processada"), storedProcessed},
+                         {QStringLiteral("IDExame"), exam.EXM_ID}});
+            exam.EXM_IMG_CROP_ORIG = crop;
+            exam.EXM_IMG_CROP_PROC = processed;
+        });
+        files->Commit();
     } catch (const TDBError& error) {
+        if (files) {
+            files->Undo();
+        }
+        if (!movedAside.isEmpty()) {
+            QDir(folder).removeRecursively();
+            QDir().rename(movedAside, folder);
+        } else if (newExam && !folder.isEmpty()) {
+            // The empty folder of an id that is not kept.
+            QDir().rmdir(folder);
+        }
+        exam = given;
         ShowDBError(3, error.Message());
         return false;
+    }
+    if (!movedAside.isEmpty()) {
+        ShowMessageDlg(
+            QStringLiteral("A pasta \"%1\" já continha imagens de um exame de outro banco "
+                           "de dados; elas foram preservadas em \"%2\".")
+                .arg(folder, movedAside),
+            TMsgKind::Warning, mbOK);
     }
     ShowMessageDlg(QStringLiteral("Exame Salvo com Sucesso!"), TMsgKind::Information, mbOK);
     return true;

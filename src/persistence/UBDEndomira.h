@@ -54,7 +54,14 @@ public:
     // Every inactive doctor becomes active again.
     bool RestoreAllDoctors();
 
-    // Exams: the row, then the images of the frame chosen from the examination's frames.
+    // Exams: the row and the three images of one frame, as one unit committed at once. On any
+    // failure nothing of the save remains (the row's insert or update is undone, the files
+    // written are removed, an earlier set of files is back in place) and exam is as it was
+    // given; the operator has seen why. A new exam whose folder already holds files (left by an
+    // earlier database) has them renamed aside, never written over, and is told so. The image
+    // paths are stored relative to the program's folder; exam holds them in full.
+    bool StoreExam(TExame& exam, const TExamFrameImages& frame);
+    // The frame is chosen from the examination's frames: the last one used, else the first.
     bool StoreExam(TExame& exam, std::span<const TExamFrameImages> frames);
     // Any list of frame records (see ExamFrameImages).
     template <typename Frames> bool StoreExam(TExame& exam, const Frames& frames) {

@@ -2,6 +2,7 @@
 
 #include "DBError.h"
 #include "DateText.h"
+#include "ExamImages.h"
 #include "PatientAge.h"
 #include "SqlValues.h"
 #include "UDataModule1.h"
@@ -64,8 +65,11 @@ void TDExamination::LoadExam(int id, TExame& exam) {
     exam.EXM_AREAMAX = ColumnReal(row, QStringLiteral("EXM_AREAMAX"));
     exam.EXM_MORPHOINFO = ColumnText(row, QStringLiteral("EXM_MORPHOINFO"));
     exam.EXM_MEGATINFO = ColumnText(row, QStringLiteral("EXM_MEGATINFO"));
-    exam.EXM_IMG_CROP_ORIG = ColumnText(row, QStringLiteral("EXM_IMG_CROP_ORIG"));
-    exam.EXM_IMG_CROP_PROC = ColumnText(row, QStringLiteral("EXM_IMG_CROP_PROC"));
+    // Paths stored relative to the program's folder come back in full.
+    exam.EXM_IMG_CROP_ORIG =
+        ExamImagePath(DM_.ProgramFolder(), ColumnText(row, QStringLiteral("EXM_IMG_CROP_ORIG")));
+    exam.EXM_IMG_CROP_PROC =
+        ExamImagePath(DM_.ProgramFolder(), ColumnText(row, QStringLiteral("EXM_IMG_CROP_PROC")));
     exam.EXM_DIAGNOSTICO = ColumnText(row, QStringLiteral("EXM_DIAGNOSTICO"));
     exam.EXM_OBSERVACAO = ColumnText(row, QStringLiteral("EXM_OBSERVACAO"));
     exam.EXM_IDADE =

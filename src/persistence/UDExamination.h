@@ -12,7 +12,8 @@ public:
     explicit TDExamination(TDataModule1& dataModule);
 
     // Fills every field of the record from the stored exam `id`; a null column reads as 0 or as
-    // empty text, and the age is taken at the exam's date (0 without a birth date). Throws
+    // empty text, the image paths come back in full (see ExamImagePath), and the age is taken
+    // at the exam's date (0 without a birth date). Throws
     // TDBError, also when there is no exam `id`.
     void LoadExam(int id, TExame& exam);
 

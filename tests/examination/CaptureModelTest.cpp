@@ -213,6 +213,38 @@ TEST_F(CaptureModel, EyeChangeWithAndWithoutFrames) {
     EXPECT_EQ(Model_->EyeQuestion(kEyeOS), std::nullopt);
 }
 
+// "Outro olho" switching eyes: the same eye is switched to as well (a new exam of it), the
+// frames held are discarded only on Yes, and the report frame goes with them.
+TEST_F(CaptureModel, SwitchingEyeForAnotherExamination) {
+    Open(false, 10);
+    Session_->Exam().EXM_ID = 5;
+    EXPECT_FALSE(Model_->OtherExamQuestion(kEyeOS));
+    EXPECT_TRUE(Model_->SwitchEyeForOtherExam(kEyeOS, false));
+    EXPECT_EQ(Session_->Eye(), kEyeOS);
+    EXPECT_EQ(Session_->Exam().EXM_ID, -1);
+
+    Model_->AutoCaptureClick();
+    Deliver(GreyFrame(100, 20));
+    Session_->Apply(TExamEvent::FrameAnalysed);
+    Session_->SetReportFrame(0);
+    Session_->Exam().EXM_ID = 5;
+    EXPECT_EQ(Model_->OtherExamQuestion(kEyeOD), texts::kNewOSExamQuestion);
+    EXPECT_EQ(Model_->OtherExamQuestion(kEyeOS), texts::kNewODExamQuestion);
+    EXPECT_FALSE(Model_->SwitchEyeForOtherExam(kEyeOD, false)); // No
+    EXPECT_EQ(Session_->Eye(), kEyeOS);
+    EXPECT_EQ(Session_->Frames().BGetCount(), 1);
+    EXPECT_EQ(Session_->Exam().EXM_ID, 5);
+    EXPECT_FALSE(Session_->Steps().TabVisible[1]) << "the tabs go whatever the answer";
+    EXPECT_FALSE(Session_->Steps().TabVisible[2]);
+
+    EXPECT_TRUE(Model_->SwitchEyeForOtherExam(kEyeOD, true)); // Yes
+    EXPECT_EQ(Session_->Eye(), kEyeOD);
+    EXPECT_EQ(Session_->Frames().BGetCount(), 0);
+    EXPECT_EQ(Session_->ReportFrame(), -1);
+    EXPECT_EQ(Session_->Exam().EXM_ID, -1);
+    EXPECT_FALSE(Model_->ContinuousRunning());
+}
+
 TEST_F(CaptureModel, RestartWithAndWithoutFrames) {
     Open(false, 10);
     EXPECT_FALSE(Model_->RestartQuestion()) << "nothing to lose: no question";

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DBError.h"
+#include "DatabaseFile.h"
 #include "DbFixture.h"
 #include "UBFrameBuffer.h"
 #include "UDExamination.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace endomira;
 using namespace endomira::test;
@@ -107,8 +110,9 @@ TEST_F(ExamTest, SavedTwiceInsertsThenUpdatesTheSameRowAndFolder) {
     EXPECT_EQ(QImage(folder + QStringLiteral("/Crop.bmp")).size(), QSize(120, 90));
     EXPECT_EQ(QImage(folder + QStringLiteral("/Process.bmp")).pixel(0, 0), qRgb(50, 5, 6));
     EXPECT_EQ(Exam_.EXM_IMG_CROP_ORIG, folder + QStringLiteral("/Crop.bmp"));
+    // The row keeps the path from the program's folder on, whatever folder that is.
     EXPECT_EQ(Scalar(QStringLiteral("select EXM_IMG_CROP_PROC from EXAME")).toString(),
-              folder + QStringLiteral("/Process.bmp"));
+              QStringLiteral("Database/DBimages/%1/Process.bmp").arg(ExamFolderName(id)));
 
     // Second save: same row, results replaced, files rewritten; doctor and eye unchanged.
     Exam_.EXM_DENSIDADE = 2700;
@@ -183,7 +187,7 @@ TEST_F(ExamTest, MissingDoctorOrPatientWritesNothing) {
     EXPECT_FALSE(QFileInfo::exists(DM_.ProgramFolder() + QStringLiteral("/Database/DBimages")));
 }
 
-TEST_F(ExamTest, FailuresAreShownAndWhatWasDoneStays) {
+TEST_F(ExamTest, AFailedSaveLeavesNothingAndTheExamAsItWas) {
     // A doctor that does not exist is refused by the database.
     TExame exam = Exam_;
     exam.EXM_MEDICO = Exam_.EXM_MEDICO + 50;
@@ -204,18 +208,86 @@ TEST_F(ExamTest, FailuresAreShownAndWhatWasDoneStays) {
     EXPECT_EQ(Messages_.Shown()[0].Text, full.left(150));
     EXPECT_EQ(Count(QStringLiteral("EXAME")), 0);
 
-    // A frame never analysed has no crops: the row stays, without image paths.
+    // A frame never analysed has no crops: the third file fails after two were written. The
+    // row is undone, no file is left, and the record is as it was given.
     Messages_.Clear();
     std::vector<TExamFrameImages> frames(1);
     frames[0].Image = Filled(640, 480, qRgb(1, 1, 1));
+    frames[0].CropOriginal = Filled(10, 10, qRgb(1, 1, 1));
     EXPECT_FALSE(DB_.StoreExam(Exam_, frames));
     ASSERT_EQ(Messages_.Shown().size(), 1u);
     EXPECT_EQ(Messages_.Shown()[0].Kind, TMsgKind::Error);
-    EXPECT_TRUE(Messages_.Shown()[0].Text.contains(QStringLiteral("Crop.bmp")));
+    EXPECT_TRUE(Messages_.Shown()[0].Text.contains(QStringLiteral("Process.bmp")))
+        << qPrintable(Messages_.Shown()[0].Text);
     EXPECT_LE(Messages_.Shown()[0].Text.size(), 150);
-    EXPECT_GT(Exam_.EXM_ID, 0);
-    EXPECT_EQ(Count(QStringLiteral("EXAME")), 1);
-    EXPECT_TRUE(Scalar(QStringLiteral("select EXM_IMG_CROP_ORIG from EXAME")).isNull());
+    EXPECT_EQ(Exam_.EXM_ID, -1);
+    EXPECT_EQ(Exam_.EXM_DATA, QString());
+    EXPECT_EQ(Count(QStringLiteral("EXAME")), 0);
+    const QString root = DM_.ProgramFolder() + QStringLiteral("/Database/DBimages");
+    EXPECT_TRUE(QDir(root).isEmpty()) << qPrintable(QDir(root).entryList().join(u' '));
+}
+
+TEST_F(ExamTest, ASaveIsCommittedAtOnceAndAFailedOneKeepsTheOtherWorkOfTheTransaction) {
+    // Work of another window, not committed yet.
+    TPaciente other = SomePatient(QStringLiteral("777"), QStringLiteral("outra"));
+    ASSERT_TRUE(DB_.SavePatient(other));
+    std::vector<TExamFrameImages> broken(1);
+    EXPECT_FALSE(DB_.StoreExam(Exam_, broken));
+    EXPECT_EQ(Count(QStringLiteral("PACIENTE where PAC_PRONTUARIO = 777")), 1);
+
+    ASSERT_TRUE(DB_.StoreExam(Exam_, Frames(1, {0})));
+    // Another connection sees the exam straight away.
+    TDataModule1 second;
+    second.ConnectDatabase(Database_.Path());
+    QSqlQuery query =
+        second.Execute({QStringLiteral("select count(*) from EXAME where EXM_ID = :id")},
+                       {{QStringLiteral("id"), Exam_.EXM_ID}});
+    ASSERT_TRUE(TDataModule1::Next(query));
+    EXPECT_EQ(query.value(0).toInt(), 1);
+}
+
+TEST_F(ExamTest, ASaveAgainReplacesTheOldSetOnlyWhenTheNewOneIsComplete) {
+    ASSERT_TRUE(DB_.StoreExam(Exam_, Frames(1, {0})));
+    const QString folder = Folder(Exam_.EXM_ID);
+    const TExame stored = Exam_;
+    Exam_.EXM_DENSIDADE = 1234;
+    auto broken = Frames(3, {2});
+    broken[2].CropProcessed = QImage();
+    EXPECT_FALSE(DB_.StoreExam(Exam_, broken));
+    EXPECT_EQ(Exam_.EXM_DATA, stored.EXM_DATA);
+    EXPECT_EQ(Scalar(QStringLiteral("select EXM_DENSIDADE from EXAME")).toInt(), 2604);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("Crop.bmp"), QStringLiteral("Original.bmp"),
+                           QStringLiteral("Process.bmp")}));
+    // The old set, whole.
+    EXPECT_EQ(QImage(folder + QStringLiteral("/Original.bmp")).pixel(0, 0), qRgb(0, 1, 2));
+    EXPECT_EQ(QImage(folder + QStringLiteral("/Crop.bmp")).pixel(0, 0), qRgb(0, 3, 4));
+    EXPECT_EQ(QImage(folder + QStringLiteral("/Process.bmp")).pixel(0, 0), qRgb(0, 5, 6));
+
+    ASSERT_TRUE(DB_.StoreExam(Exam_, Frames(3, {2})));
+    EXPECT_EQ(QImage(folder + QStringLiteral("/Process.bmp")).pixel(0, 0), qRgb(20, 5, 6));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(ExamTest, ANewExamNeverWritesOverAFolderThatHoldsImages) {
+    // Images of an earlier database whose first exam also had the id the new one gets.
+    // A fresh database: its first exam gets the id 1.
+    const int next = 1;
+    const QString folder = Folder(next);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(Filled(5, 5, qRgb(9, 9, 9)).save(folder + QStringLiteral("/Crop.bmp"), "BMP"));
+    ASSERT_TRUE(DB_.StoreExam(Exam_, Frames(1, {0})));
+    ASSERT_EQ(Exam_.EXM_ID, next);
+    ASSERT_EQ(Messages_.Shown().size(), 2u);
+    EXPECT_EQ(Messages_.Shown()[0].Kind, TMsgKind::Warning);
+    const QStringList aside = QDir(DM_.ProgramFolder() + QStringLiteral("/Database/DBimages"))
+                                  .entryList({ExamFolderName(next) + QStringLiteral("-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(Messages_.Shown()[0].Text.contains(aside[0])) << qPrintable(Texts().join(u'|'));
+    EXPECT_EQ(QImage(folder + QStringLiteral("/../") + aside[0] + QStringLiteral("/Crop.bmp"))
+                  .pixel(0, 0),
+              qRgb(9, 9, 9));
+    EXPECT_EQ(QImage(folder + QStringLiteral("/Crop.bmp")).pixel(0, 0), qRgb(0, 3, 4));
 }
 
 TEST_F(ExamTest, AnExamNoLongerStoredIsNotReportedAsSaved) {
@@ -226,16 +298,25 @@ TEST_F(ExamTest, AnExamNoLongerStoredIsNotReportedAsSaved) {
     EXPECT_FALSE(QFileInfo::exists(Folder(4321)));
 }
 
-TEST_F(ExamTest, AFolderThatCannotBeMadeFailsOnTheFirstFile) {
+TEST_F(ExamTest, AFolderThatCannotBeMadeFailsOnTheFirstFileAndTheNextSaveWorks) {
     // A file where the images' root folder should be.
-    QFile blocker(DM_.ProgramFolder() + QStringLiteral("/Database/DBimages"));
+    const QString root = DM_.ProgramFolder() + QStringLiteral("/Database/DBimages");
+    QFile blocker(root);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(DB_.StoreExam(Exam_, Frames(1, {0})));
     ASSERT_EQ(Messages_.Shown().size(), 1u);
     EXPECT_TRUE(Messages_.Shown()[0].Text.contains(QStringLiteral("Original.bmp")))
         << qPrintable(Messages_.Shown()[0].Text);
+    EXPECT_EQ(Count(QStringLiteral("EXAME")), 0);
+
+    // The cause gone, the same record saves: one exam, one whole folder.
+    ASSERT_TRUE(QFile::remove(root));
+    ASSERT_TRUE(DB_.StoreExam(Exam_, Frames(1, {0})));
     EXPECT_EQ(Count(QStringLiteral("EXAME")), 1);
+    EXPECT_EQ(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{ExamFolderName(Exam_.EXM_ID)});
+    EXPECT_EQ(QDir(Folder(Exam_.EXM_ID)).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(ExamTest, LoadExamReadsBackEveryField) {
@@ -277,10 +358,16 @@ TEST_F(ExamTest, LoadExamReadsBackEveryField) {
     EXPECT_EQ(loaded.EXM_MEGATINFO, Exam_.EXM_MEGATINFO);
     EXPECT_EQ(loaded.EXM_IMG_CROP_ORIG, Exam_.EXM_IMG_CROP_ORIG);
     EXPECT_EQ(loaded.EXM_IMG_CROP_PROC, Exam_.EXM_IMG_CROP_PROC);
+    EXPECT_EQ(QImage(loaded.EXM_IMG_CROP_PROC).size(), QSize(120, 90));
     EXPECT_EQ(loaded.EXM_DIAGNOSTICO, QStringLiteral("  guttata"));
     EXPECT_EQ(loaded.EXM_OBSERVACAO, Exam_.EXM_OBSERVACAO);
 
     EXPECT_THROW(TDExamination(DM_).LoadExam(Exam_.EXM_ID + 1, loaded), TDBError);
+
+    // A row of an earlier version holds the full path: it is read as it is.
+    DM_.Execute({QStringLiteral("update EXAME set EXM_IMG_CROP_ORIG = '/old/0001/Crop.bmp'")});
+    TDExamination(DM_).LoadExam(Exam_.EXM_ID, loaded);
+    EXPECT_EQ(loaded.EXM_IMG_CROP_ORIG, QStringLiteral("/old/0001/Crop.bmp"));
 }
 
 TEST_F(ExamTest, NullColumnsReadAsZeroOrEmpty) {
@@ -351,6 +438,34 @@ TEST_F(ExamTest, ExamListAndItsSummaryView) {
     EXPECT_THROW(DB_.ListExams(Exam_.EXM_PACIENTE, 0, QString(), QString(),
                                QStringLiteral("EXM_ID desc --")),
                  TDBError);
+}
+
+} // namespace
+
+namespace {
+
+// A new database beside a folder of images of an earlier one: the installation tool says so.
+TEST(DatabaseInit, WarnsWhenTheImageFolderBesideTheNewDatabaseIsNotEmpty) {
+    EnsureApplication();
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const QString database = program.path() + QStringLiteral("/Database");
+    ASSERT_TRUE(QDir().mkpath(database + QStringLiteral("/DBimages")));
+    OpenToServer(program.path());
+    OpenToServer(database);
+    const auto run = [&database](const QString& name) {
+        QProcess tool;
+        tool.start(QStringLiteral(ENDOMIRA_DBINIT_TOOL), {database + u'/' + name});
+        EXPECT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 0);
+        DropDatabaseFile(database + u'/' + name);
+        return QString::fromUtf8(tool.readAllStandardError());
+    };
+    EXPECT_EQ(run(QStringLiteral("Empty.FDB")), QString());
+    ASSERT_TRUE(QDir().mkpath(database + QStringLiteral("/DBimages/0001")));
+    const QString warning = run(QStringLiteral("Endomira.FDB"));
+    EXPECT_TRUE(warning.contains(QStringLiteral("aviso"))) << qPrintable(warning);
+    EXPECT_TRUE(warning.contains(database + QStringLiteral("/DBimages"))) << qPrintable(warning);
 }
 
 } // namespace

@@ -7,8 +7,11 @@
 
 #include "DBError.h"
 #include "DatabaseFile.h"
+#include "ExamImages.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -55,5 +58,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::printf("endomira-dbinit: banco de dados criado: %s\n", qUtf8Printable(path));
+    // The database lies in the program's "Database" folder; the exams' images beside it.
+    const QString images =
+        ExamImageRoot(QFileInfo(path).absoluteDir().absolutePath() + QStringLiteral("/.."));
+    if (!QDir(images).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        std::fprintf(stderr,
+                     "endomira-dbinit: aviso: a pasta de imagens \"%s\" não está vazia: ela "
+                     "guarda imagens de exames de outro banco de dados. Os exames do banco novo "
+                     "começam pelo código 1; ao salvar, uma pasta que já tiver imagens será "
+                     "renomeada, nunca sobrescrita.\n",
+                     qUtf8Printable(QDir::cleanPath(images)));
+    }
     return 0;
 }
