@@ -1,5 +1,7 @@
 #include "ExamResults.h"
 
+#include "BmpFile.h"
+
 #include "AgeInYears.h"
 #include "CaptureModel.h"
 #include "ConversionError.h"
@@ -159,8 +161,19 @@ void TResultsModel::ShowStoredExam() {
         ChartAge_.reset();
         DensityTitle_ = DensityChartTitle();
     }
-    CropOriginal_ = exam.EXM_IMG_CROP_ORIG.isEmpty() ? QImage() : QImage(exam.EXM_IMG_CROP_ORIG);
-    CropProcessed_ = exam.EXM_IMG_CROP_PROC.isEmpty() ? QImage() : QImage(exam.EXM_IMG_CROP_PROC);
+    // A crop file that is missing or damaged shows no picture rather than part of one.
+    const auto crop = [](const QString& path) {
+        if (path.isEmpty()) {
+            return QImage();
+        }
+        TBmpRead read = ReadBmpFile(path);
+        if (read.Image.isNull()) {
+            qWarning("endomira: stored exam: %s", qPrintable(read.Detail));
+        }
+        return read.Image;
+    };
+    CropOriginal_ = crop(exam.EXM_IMG_CROP_ORIG);
+    CropProcessed_ = crop(exam.EXM_IMG_CROP_PROC);
     SaveEnabled_ = false;
     PrintEnabled_ = true;
     OtherEyeEnabled_ = false;
