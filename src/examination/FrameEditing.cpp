@@ -104,13 +104,28 @@ bool TFrameEditing::PaintFrame(int index, bool showEdges, bool showCentres, bool
     const TRect roi = frames.BGetROI(i);
     const TExamContext& context = Session_.Context();
     TOverlayOptions options;
-    options.ContrastView = Display_.ContrastView;
     options.ColourBySides = colourBySides;
     options.ShowCentres = showCentres;
     options.ShowEdges = showEdges;
     options.Transparency = TTransparency{Display_.Transparency, 100};
     options.PachymetryLine = framePachymetry ? frames.BGetPachymetryLine(i) : TPachymetryLine{};
-    View_ = frames.BGetFrame(i).Image.copy();
+    const QImage& image = frames.BGetFrame(i).Image;
+    if (Display_.ContrastView) {
+        // The contrast view depends on the frame's picture and ROI alone, not on its cells: an
+        // edit repaints the cells over the contrast view of the last painting.
+        if (Contrast_.Frame != index || Contrast_.ImageKey != image.cacheKey() ||
+            Contrast_.Roi != roi.Normalized()) {
+            Contrast_.Picture = image.copy();
+            ContrastView(Contrast_.Picture, roi.Normalized(), context.Contrast);
+            Contrast_.Frame = index;
+            Contrast_.ImageKey = image.cacheKey();
+            Contrast_.Roi = roi.Normalized();
+        }
+        View_ = Contrast_.Picture.copy();
+    } else {
+        View_ = image.copy();
+    }
+    options.ContrastView = false; // done above
     ViewFrame_ = index;
     if (!DrawCellOverlay(View_, roi, *cells, options, context.Contrast, Snapshot_)) {
         return false;
@@ -264,6 +279,7 @@ void TFrameEditing::PrepareReportCrops() {
 }
 
 void TFrameEditing::Reset() {
+    Contrast_ = TContrastCache{};
     View_ = QImage();
     Snapshot_ = QImage();
     ViewFrame_ = -1;

@@ -116,8 +116,17 @@ private:
     bool PaintFrame(int index, bool showEdges, bool showCentres, bool colourBySides,
                     bool framePachymetry);
 
+    // The contrast view of the frame last painted with it.
+    struct TContrastCache {
+        int Frame = -1;
+        qint64 ImageKey = 0;
+        TRect Roi;
+        QImage Picture;
+    };
+
     TExamSession& Session_;
     TDisplayModes Display_;
+    TContrastCache Contrast_;
     TEditMode EditMode_ = TEditMode::None;
     QImage View_;
     QImage Snapshot_;

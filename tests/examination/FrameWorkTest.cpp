@@ -200,6 +200,19 @@ TEST_F(FrameWork, EditsOnTheZoomedCropAndTheRestore) {
     EXPECT_TRUE(Editing_->EditAt(100, 50, TCellEdit::Add));
     EXPECT_TRUE(hasCentre(200, 300));
     const std::uint16_t withAdded = Frames().BGetCellCount(0);
+    // The view after an edit is the full painting of the new cells (the contrast view of the
+    // picture is kept between paintings, not the cells).
+    {
+        TOverlayOptions options;
+        options.ShowCentres = false; // "Somente o contorno"
+        options.PachymetryLine = {};
+        QImage expected = Frames().BGetFrame(0).Image.copy();
+        QImage snapshot;
+        ASSERT_TRUE(DrawCellOverlay(expected, Frames().BGetROI(0), cells, options,
+                                    Session_->Context().Contrast, snapshot));
+        EXPECT_EQ(Editing_->View(), expected);
+        EXPECT_EQ(Frames().BGetCropOriginal(0), snapshot.copy(200, 150, 250, 250));
+    }
 
     // Deleting the cell under a press removes its centre; the statistics follow.
     EXPECT_TRUE(Editing_->EditAt(100, 50, TCellEdit::Delete));
