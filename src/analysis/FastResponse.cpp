@@ -35,8 +35,11 @@ bool ResponseKernelRuns(TResponseKernel kernel) {
         return true;
 #ifdef ENDOMIRA_X86_KERNELS
     case TResponseKernel::Avx2:
+        // Safe to call at any time, even before the run-time library's own initialisation.
+        __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     case TResponseKernel::Avx512:
+        __builtin_cpu_init();
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
 #else
