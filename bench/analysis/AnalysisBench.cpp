@@ -4,6 +4,11 @@
 // Unless a benchmark says "cold", the working storage of detection and tessellation is recycled
 // between analyses (as in the program, where the next analysis reuses it), so the figures do
 // not include faulting in fresh pages; the cold variants free it before every iteration.
+//
+// Benchmarks with a kernel argument run detection with that kernel (exact, portable, avx2,
+// avx512) side by side; the others use the kernel the process picks.
+#include "EndomiraProcessing.h"
+#include "FastResponse.h"
 #include "ScratchPool.h"
 #include "SyntheticEndothelium.h"
 #include "UBCellFinder.h"
@@ -20,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -66,15 +72,138 @@ void Label(benchmark::State& state, int count) {
     state.counters["centres"] = count;
 }
 
+constexpr TResponseKernel kKernels[] = {TResponseKernel::Exact, TResponseKernel::Portable,
+                                        TResponseKernel::Avx2, TResponseKernel::Avx512};
+
+// Selects the kernel of argument 1 for the benchmark's run; false (the benchmark skipped) when
+// this processor does not run it.
+class TKernelRun {
+public:
+    explicit TKernelRun(benchmark::State& state) : saved_(ActiveResponseKernel()) {
+        const TResponseKernel kernel = kKernels[state.range(1)];
+        ok_ = UseResponseKernel(kernel);
+        if (!ok_) {
+            state.SkipWithError("this processor does not run the kernel");
+        }
+    }
+    ~TKernelRun() { UseResponseKernel(saved_); }
+    TKernelRun(const TKernelRun&) = delete;
+    TKernelRun& operator=(const TKernelRun&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    TResponseKernel saved_;
+    bool ok_ = false;
+};
+
+void KernelLabel(benchmark::State& state, const TCMFinder& finder) {
+    state.SetLabel(std::string(kFrames[state.range(0)].Name) + " " +
+                   ResponseKernelName(kKernels[state.range(1)]));
+    state.counters["centres"] = finder.Count();
+    state.counters["exact_path"] = finder.Route().Exact ? 1 : 0;
+}
+
 void BM_FindCenters(benchmark::State& state) {
+    const TKernelRun kernel(state);
+    if (!kernel.Ok()) {
+        return;
+    }
     const int frame = static_cast<int>(state.range(0));
-    int count = 0;
     for (auto _ : state) {
         TCMFinder finder(Image(frame));
-        count = finder.FindCenters(5, kSensitivity, kRoi);
+        finder.FindCenters(5, kSensitivity, kRoi);
         benchmark::DoNotOptimize(finder.Centers().data());
     }
-    Label(state, count);
+    TCMFinder finder(Image(frame));
+    finder.FindCenters(5, kSensitivity, kRoi);
+    KernelLabel(state, finder);
+}
+
+// Detection and the first tessellation of its centres, as the frame analysis runs them.
+void BM_FindCentersAndTessellate(benchmark::State& state) {
+    const TKernelRun kernel(state);
+    if (!kernel.Ok()) {
+        return;
+    }
+    const int frame = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        TCMFinder finder(Image(frame));
+        finder.FindCenters(5, kSensitivity, kRoi);
+        TDistMatrix m(finder.Centers());
+        m.Recompute();
+        benchmark::DoNotOptimize(m.LabelMap().data());
+    }
+    TCMFinder finder(Image(frame));
+    finder.FindCenters(5, kSensitivity, kRoi);
+    KernelLabel(state, finder);
+}
+
+// How often the extended-precision pipeline decides, on generated frames of one sort at the three
+// sensitivities of the program, with the kernel the process picks. One iteration: a survey, not a
+// timing.
+void BM_ExactPathShare(benchmark::State& state) {
+    const int sort = static_cast<int>(state.range(0));
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::string name;
+    if (sort <= 1) {
+        const TBodyKind kind = sort == 0 ? TBodyKind::Domed : TBodyKind::FlatGrainy;
+        name = sort == 0 ? "domed" : "flat grainy";
+        std::uint64_t seed = 5000;
+        for (const double density : {1000.0, 1500.0, 2000.0, 2500.0, 3000.0, 3500.0}) {
+            for (const double lit : {1.0, 0.7, 0.45}) {
+                synthetic::TEndotheliumParams p;
+                p.Seed = seed++;
+                p.CellsPerMm2 = density;
+                p.Kind = kind;
+                p.LitFraction = lit;
+                frames.push_back(synthetic::GenerateEndothelium(p).Grey);
+            }
+        }
+    } else if (sort == 2) {
+        name = "uniform noise";
+        for (std::uint64_t seed = 1; seed <= 18; ++seed) {
+            synthetic::TRandom random(seed);
+            std::vector<std::uint8_t> g(kFramePixels);
+            for (auto& v : g) {
+                v = static_cast<std::uint8_t>(random.Below(256));
+            }
+            frames.push_back(std::move(g));
+        }
+    } else {
+        // Flat frames: one grey level (no range in the window: nothing to decide), and one grey
+        // level with a speck of sensor noise, one level up or down.
+        name = "flat";
+        for (int level = 20; level <= 240; level += 40) {
+            frames.emplace_back(kFramePixels, static_cast<std::uint8_t>(level));
+            synthetic::TRandom random(static_cast<std::uint64_t>(level));
+            std::vector<std::uint8_t> g(kFramePixels);
+            for (auto& v : g) {
+                v = static_cast<std::uint8_t>(level - 1 + random.Below(3));
+            }
+            frames.push_back(std::move(g));
+        }
+    }
+    int decided = 0;
+    int exact = 0;
+    for (auto _ : state) {
+        for (const auto& grey : frames) {
+            for (const double s : {-2.5, -3.0, -3.5}) {
+                TCMFinder finder(TGreyImage(grey.data(), kFramePixels));
+                finder.FindCenters(5, s, kRoi);
+                const TGreyRange range = ScanGreyRange(kRoi, [&](int r, int c) {
+                    return static_cast<double>(grey[static_cast<std::size_t>(FrameIndex(r, c))]);
+                });
+                if (range.IsUsable()) {
+                    ++decided;
+                    exact += finder.Route().Exact ? 1 : 0;
+                }
+            }
+        }
+    }
+    state.SetLabel(name + " " + ResponseKernelName(ActiveResponseKernel()));
+    state.counters["runs"] = static_cast<double>(frames.size() * 3);
+    state.counters["with_range"] = decided;
+    state.counters["exact_path"] = exact;
 }
 
 void BM_FindCentersCold(benchmark::State& state) {
@@ -211,7 +340,11 @@ BENCHMARK(BM_PlainFindCenters)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRecompute)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 #endif
 
-BENCHMARK(BM_FindCenters)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindCenters)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindCentersAndTessellate)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactPathShare)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCentersCold)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecomputeAfterAddCell)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecomputeAfterDeleteCell)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "UBCellFinder.h"
 
 #include "EndomiraProcessing.h"
+#include "FastResponse.h"
 #include "ScratchPool.h"
 
 #include <algorithm>
@@ -55,6 +56,8 @@ public:
     std::vector<double> Rings;
     std::vector<int> Stack;
     std::array<double, kW> ZeroRow;
+    std::vector<double> FastWork;
+    TDetectionRoute Route;
 };
 
 using TDetectionPool = TScratchPool<TDetectionScratch>;
@@ -83,21 +86,50 @@ std::span<const std::uint8_t, kFramePixels> TCMFinder::Mask() const {
     return std::span<const std::uint8_t, kFramePixels>(scratch_->Mask);
 }
 
+TDetectionRoute TCMFinder::Route() const {
+    return scratch_->Route;
+}
+
 namespace {
 
-// Normalisation, every smoothing pass, the Laplace filter, the threshold and the border clear
-// in one sweep down the frame. A pass at row r needs its own row r - 1 and the previous pass's
-// rows r and r + 1, so pass p runs two rows behind pass p - 1: the rows handled in one step
-// are then independent of each other, and their serial chains along the row are interleaved
-// column by column. Each row is computed with the same operations in the same order as the
-// whole-plane passes, so the results are identical.
-void SmoothAndThreshold(TDetectionScratch& s, const TGreyRange& range, int passes,
-                        double sensitivity) {
-    double lut[256];
+using TNormalisationTable = std::array<double, 256>;
+
+TNormalisationTable NormalisationTable(const TGreyRange& range) {
+    TNormalisationTable lut;
     for (int g = 0; g < 256; ++g) {
-        lut[g] = NormalizedValue(g, range);
+        lut[static_cast<std::size_t>(g)] = NormalizedValue(g, range);
     }
-    const int stages = 1 + std::clamp(passes, 0, kMaxSmoothingPasses);
+    return lut;
+}
+
+// The mask decided by a fast kernel, when it can decide every live pixel (FastResponse.h).
+bool DecideFast(TDetectionScratch& s, TResponseKernel kernel, const TNormalisationTable& lut,
+                int inPlacePasses, double sensitivity) {
+    if (kernel == TResponseKernel::Exact || inPlacePasses > kMaxFastInPlacePasses) {
+        return false;
+    }
+    s.FastWork.resize(kFastResponseWorkDoubles);
+    s.Mask.fill(0);
+    TFastResponseJob job;
+    job.Grey = s.Grey.data();
+    job.Lut = lut.data();
+    job.InPlacePasses = inPlacePasses;
+    job.Sensitivity = sensitivity;
+    job.Band = UndecidedBand(inPlacePasses, sensitivity);
+    job.Mask = s.Mask.data();
+    job.Work = s.FastWork.data();
+    return RunFastResponse(kernel, job);
+}
+
+// Normalisation, every smoothing pass, the Laplace filter, the threshold and the border clear
+// in one sweep down the frame, in extended precision as defined. A pass at row r needs its own row
+// r - 1 and the previous pass's rows r and r + 1, so pass p runs two rows behind pass p - 1: the
+// rows handled in one step are then independent of each other, and their serial chains along the
+// row are interleaved column by column. Each row is computed with the same operations in the same
+// order as the whole-plane passes, so the results are identical.
+void SmoothAndThreshold(TDetectionScratch& s, const TNormalisationTable& lut, int inPlacePasses,
+                        double sensitivity) {
+    const int stages = 1 + inPlacePasses;
     s.Rings.assign(static_cast<std::size_t>(stages + 1) * kRingRows * kW, 0.0);
     s.ZeroRow.fill(0.0);
     double* rings = s.Rings.data();
@@ -274,6 +306,7 @@ int Label(TDetectionScratch& s) {
 int TCMFinder::FindCenters(int passes, double sensitivity, const TRect& roi) {
     TDetectionScratch& s = *scratch_;
     ClearCenters(s.Centers);
+    s.Route = TDetectionRoute{};
     const TGreyRange range = ScanGreyRange(
         roi, [&](int r, int c) { return static_cast<double>(s.Grey[FrameIndex(r, c)]); });
     if (!range.IsUsable()) {
@@ -281,7 +314,13 @@ int TCMFinder::FindCenters(int passes, double sensitivity, const TRect& roi) {
         FinishCenters(s.Centers, 0);
         return 0;
     }
-    SmoothAndThreshold(s, range, passes, sensitivity);
+    const int inPlacePasses = std::clamp(passes, 0, kMaxSmoothingPasses);
+    const TNormalisationTable lut = NormalisationTable(range);
+    s.Route.Kernel = ActiveResponseKernel();
+    s.Route.Exact = !DecideFast(s, s.Route.Kernel, lut, inPlacePasses, sensitivity);
+    if (s.Route.Exact) {
+        SmoothAndThreshold(s, lut, inPlacePasses, sensitivity);
+    }
     RemoveIsolated(s.Mask.data());
     FinishCenters(s.Centers, Label(s));
     return Count();

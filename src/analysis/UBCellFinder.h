@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FastResponse.h"
 #include "FrameGeometry.h"
 
 #include <algorithm>
@@ -42,6 +43,15 @@ using TGreyImage = std::span<const std::uint8_t, kFramePixels>;
 
 class TDetectionScratch;
 
+// How the last FindCenters decided its mask: the kernel of the process, and whether the
+// extended-precision pipeline decided it (the kernel is Exact, the pass count is beyond the fast
+// kernels, or a response fell too close to the sensitivity for the fast kernel to decide). Both
+// routes give the same mask; the route only tells how long it took.
+struct TDetectionRoute {
+    TResponseKernel Kernel = TResponseKernel::Exact;
+    bool Exact = false; // false also when the frame had no grey range to detect in
+};
+
 // Finds the cell centres of one grey frame. One finder serves one analysis: construct it from
 // the grey image, call FindCenters once, read Centers.
 //
@@ -65,6 +75,8 @@ public:
     // The mask after isolated pixels are removed and before labelling: 255 foreground, 0
     // background. Kept for diagnosis and for comparing against the plain pipeline.
     std::span<const std::uint8_t, kFramePixels> Mask() const;
+
+    TDetectionRoute Route() const;
 
 private:
     struct TScratchDeleter {
