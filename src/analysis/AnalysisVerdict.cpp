@@ -1,0 +1,217 @@
+#include "AnalysisVerdict.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace endomira {
+
+namespace {
+
+struct TBox {
+    int Top, Left, Bottom, Right; // inclusive, inside the frame
+    int Rows() const { return Bottom - Top + 1; }
+    int Cols() const { return Right - Left + 1; }
+};
+
+TBox Clipped(const TRect& roi) {
+    const TRect r = roi.Normalized();
+    return {std::clamp(r.Top, 0, kFrameHeight - 1), std::clamp(r.Left, 0, kFrameWidth - 1),
+            std::clamp(r.Bottom, 0, kFrameHeight - 1), std::clamp(r.Right, 0, kFrameWidth - 1)};
+}
+
+double Unevenness(TGreyImage image, const TBox& box, const TSpacingEstimate& spacing) {
+    const int block =
+        spacing.Found ? std::clamp(static_cast<int>(std::lround(2.0 * spacing.SpacingPx)), 16, 64)
+                      : 32;
+    std::vector<double> means;
+    for (int y = box.Top; y + block - 1 <= box.Bottom; y += block) {
+        for (int x = box.Left; x + block - 1 <= box.Right; x += block) {
+            double sum = 0.0;
+            for (int yy = y; yy < y + block; ++yy) {
+                for (int xx = x; xx < x + block; ++xx) {
+                    sum += image[static_cast<std::size_t>(FrameIndex(yy, xx))];
+                }
+            }
+            means.push_back(sum / (block * block));
+        }
+    }
+    if (means.size() < 4) {
+        return 1.0;
+    }
+    std::sort(means.begin(), means.end());
+    const double low = means[means.size() / 10];
+    const double high = means[means.size() - 1 - means.size() / 10];
+    return high / std::max(low, 1.0);
+}
+
+double Detail(TGreyImage image, const TBox& box) {
+    constexpr double kSigma = 2.0;
+    constexpr int kRadius = 6;
+    double kernel[2 * kRadius + 1];
+    double total = 0.0;
+    for (int k = -kRadius; k <= kRadius; ++k) {
+        kernel[k + kRadius] = std::exp(-0.5 * k * k / (kSigma * kSigma));
+        total += kernel[k + kRadius];
+    }
+    for (double& w : kernel) {
+        w /= total;
+    }
+    const int rows = box.Rows();
+    const int cols = box.Cols();
+    std::vector<double> across(static_cast<std::size_t>(rows * cols), 0.0);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+            double sum = 0.0;
+            for (int k = -kRadius; k <= kRadius; ++k) {
+                const int c = std::clamp(box.Left + x + k, 0, kFrameWidth - 1);
+                sum += kernel[k + kRadius] *
+                       image[static_cast<std::size_t>(FrameIndex(box.Top + y, c))];
+            }
+            across[static_cast<std::size_t>(y * cols + x)] = sum;
+        }
+    }
+    std::vector<double> smooth(across.size(), 0.0);
+    for (int y = 0; y < rows; ++y) {
+        for (int k = -kRadius; k <= kRadius; ++k) {
+            const int source = std::clamp(y + k, 0, rows - 1);
+            for (int x = 0; x < cols; ++x) {
+                smooth[static_cast<std::size_t>(y * cols + x)] +=
+                    kernel[k + kRadius] * across[static_cast<std::size_t>(source * cols + x)];
+            }
+        }
+    }
+    double laplacian = 0.0;
+    double grey = 0.0;
+    for (int y = 1; y + 1 < rows; ++y) {
+        for (int x = 1; x + 1 < cols; ++x) {
+            const auto i = static_cast<std::size_t>(y * cols + x);
+            const auto c = static_cast<std::size_t>(cols);
+            laplacian += std::abs(smooth[i - 1] + smooth[i + 1] + smooth[i - c] + smooth[i + c] -
+                                  4.0 * smooth[i]);
+            grey += smooth[i];
+        }
+    }
+    return grey > 0.0 ? laplacian / grey : 0.0;
+}
+
+double Contrast(TGreyImage image, const TBox& box) {
+    double sum = 0.0;
+    double squares = 0.0;
+    for (int y = box.Top; y <= box.Bottom; ++y) {
+        for (int x = box.Left; x <= box.Right; ++x) {
+            const double v = image[static_cast<std::size_t>(FrameIndex(y, x))];
+            sum += v;
+            squares += v * v;
+        }
+    }
+    const double n = static_cast<double>(box.Rows()) * box.Cols();
+    const double mean = sum / n;
+    return mean > 0.0 ? std::sqrt(std::max(squares / n - mean * mean, 0.0)) / mean : 0.0;
+}
+
+double BorderAgreement(TGreyImage borders, const TBox& box, const TDistMatrix& matrix) {
+    double onEdges = 0.0;
+    double edges = 0.0;
+    double all = 0.0;
+    double pixels = 0.0;
+    const TEdgeMap& edgeMap = matrix.EdgeMap();
+    for (int y = box.Top; y <= box.Bottom; ++y) {
+        for (int x = box.Left; x <= box.Right; ++x) {
+            const auto i = static_cast<std::size_t>(FrameIndex(y, x));
+            all += borders[i];
+            pixels += 1.0;
+            if (edgeMap[i] != 0) {
+                onEdges += borders[i];
+                edges += 1.0;
+            }
+        }
+    }
+    return edges > 0.0 && all > 0.0 ? (onEdges / edges) / (all / pixels) : 0.0;
+}
+
+} // namespace
+
+TFrameQuality MeasureFrameQuality(TGreyImage image, const TRect& roi) {
+    TAdaptiveFinder finder(image);
+    if (finder.FindCenters(roi) <= kTooFewCellCount) {
+        return MeasureFrameQuality(image, roi, finder, nullptr);
+    }
+    TDistMatrix matrix(finder.Centers(), AdaptiveMaxCellArea(finder.Spacing().SpacingPx));
+    matrix.Recompute();
+    return MeasureFrameQuality(image, roi, finder, &matrix);
+}
+
+TFrameQuality MeasureFrameQuality(TGreyImage image, const TRect& roi, const TAdaptiveFinder& finder,
+                                  const TDistMatrix* matrix) {
+    TFrameQuality q;
+    q.Spacing = finder.Spacing();
+    q.DensityRatio = finder.DensityRatio();
+    const TBox box = Clipped(roi);
+    q.Unevenness = Unevenness(image, box, q.Spacing);
+    q.Contrast = Contrast(image, box);
+    q.Detail = Detail(image, box);
+    if (matrix != nullptr) {
+        q.BorderAgreement = BorderAgreement(finder.Borders(), box, *matrix);
+    }
+    if (q.Spacing.Found) {
+        const double a = q.Spacing.SpacingPx;
+        q.ExpectedCells =
+            static_cast<double>(box.Rows()) * box.Cols() / (std::sqrt(3.0) / 2.0 * a * a);
+    }
+    return q;
+}
+
+TAnalysisVerdict JudgeAnalysis(const TFrameQuality& quality, int analysedCells) {
+    TAnalysisVerdict v;
+    v.FewCells = analysedCells < kReliableCellCount;
+    const bool tessellated = quality.BorderAgreement > 0.0;
+    if (quality.Unevenness > kMaxUnevenness) {
+        v.Reason = TVerdictReason::UnevenIllumination;
+    } else if (quality.Contrast < kMinContrast) {
+        v.Reason = TVerdictReason::SpacingNotFound;
+    } else if (quality.Detail < kMinDetail) {
+        v.Reason = TVerdictReason::TooBlurred;
+    } else if (!quality.Spacing.Found ||
+               (tessellated && (quality.BorderAgreement < kMinBorderAgreement ||
+                                quality.DensityRatio > kMaxDensityFactor ||
+                                quality.DensityRatio < 1.0 / kMaxDensityFactor)) ||
+               (!tessellated && quality.ExpectedCells > 2 * kTooFewCellCount)) {
+        // Cells laid over noise, in a number that no mosaic of their spacing has, or far fewer
+        // than a mosaic of that spacing would hold: the spacing was that of no mosaic.
+        v.Reason = TVerdictReason::SpacingNotFound;
+    } else if (analysedCells <= kTooFewCellCount) {
+        v.Reason = TVerdictReason::TooFewCells;
+    }
+    v.Analysable = v.Reason == TVerdictReason::None;
+    return v;
+}
+
+int CellsInsideROI(const TCellStats& cells, int count, const TRect& roi) {
+    int inside = 0;
+    const int last = std::clamp(count, 0, kMaxCenters);
+    for (int i = 1; i <= last; ++i) {
+        const TCellStat& c = cells[static_cast<std::size_t>(i)];
+        inside += roi.Top < c.Row && c.Row < roi.Bottom && roi.Left < c.Col && c.Col < roi.Right;
+    }
+    return inside;
+}
+
+std::string_view VerdictCode(TVerdictReason reason) {
+    switch (reason) {
+    case TVerdictReason::None:
+        return "analysable";
+    case TVerdictReason::UnevenIllumination:
+        return "uneven_illumination";
+    case TVerdictReason::TooBlurred:
+        return "too_blurred";
+    case TVerdictReason::SpacingNotFound:
+        return "spacing_not_found";
+    case TVerdictReason::TooFewCells:
+        return "too_few_cells";
+    }
+    return "analysable";
+}
+
+} // namespace endomira
