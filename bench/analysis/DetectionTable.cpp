@@ -1,8 +1,14 @@
 // The figures of the adaptive detection on a grid of synthetic frames like real specular
 // pictures (flat grainy bodies, blocking, uneven light, blur, guttae), beside the presets.
 //
-//   bench_detection_table            the whole grid, the table on standard output
-//   bench_detection_table --frames   one line per frame as well
+//   bench_detection_table              the whole grid, the table on standard output
+//   bench_detection_table --frames     one line per frame as well
+//   --only PREFIX                      the frames whose name starts so
+//   --seed N                           another grid of the same kinds (the first seed, 100 by
+//   default)
+//   --pictures DIR                     each frame as DIR/NAME.ppm, true centres green (hidden
+//                                      ones blue), adaptive centres red
+// scripts/bench.sh detection_table runs it too.
 //
 // Every figure comes from the generator's known centres, so the table is reproducible.
 #include "AdaptiveDetection.h"
@@ -46,13 +52,10 @@ struct TCase {
 
 // The frame of a readable case: the look of real pictures, its degradations varied by seed.
 TEndotheliumParams RealLike(double spacing, TMosaic mosaic, std::uint64_t seed) {
-    TEndotheliumParams p;
-    p.Seed = seed;
-    p.SpacingPx = spacing;
+    TEndotheliumParams p = synthetic::RealLikeParams(spacing, seed);
     p.Kind = mosaic == TMosaic::Domed ? TBodyKind::Domed : TBodyKind::FlatGrainy;
     p.SizeSpread = mosaic == TMosaic::Unequal ? 0.5 : 0.0;
     synthetic::TRandom pick(seed * 7919 + 17);
-    p.BodyLevel = 170.0;
     p.BorderLevel = pick.Uniform(70.0, 110.0);
     p.BorderWidth = std::max(2.0, pick.Uniform(0.05, 0.09) * spacing);
     p.Grain = pick.Uniform(10.0, 18.0);
@@ -469,6 +472,9 @@ int main(int argc, char** argv) {
             firstSeed = std::strtoull(argv[++i], nullptr, 10);
         } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
             g_pictures = argv[++i];
+        } else if (std::strncmp(argv[i], "--benchmark_", 12) == 0) {
+            // scripts/bench.sh passes the Google Benchmark flags to every benchmark; the table
+            // is made once.
         } else {
             std::fprintf(stderr, "usage: bench_detection_table [--frames] [--only NAME-PREFIX] "
                                  "[--seed N] [--pictures DIR]\n");

@@ -1,6 +1,7 @@
 #include "AdaptiveDetection.h"
 
 #include "EndomiraProcessing.h"
+#include "FloatPlane.h"
 #include "VoronoiDistMatrix.h"
 
 #include <algorithm>
@@ -24,63 +25,6 @@ struct TRegion {
     int Cols() const { return Right - Left + 1; }
     bool IsEmpty() const { return Bottom < Top || Right < Left; }
 };
-
-// A plane over a region of the frame, row after row.
-struct TFloatPlane {
-    int Rows = 0;
-    int Cols = 0;
-    std::vector<float> Values;
-    float& At(int y, int x) { return Values[static_cast<std::size_t>(y * Cols + x)]; }
-    float At(int y, int x) const { return Values[static_cast<std::size_t>(y * Cols + x)]; }
-};
-
-// A Gaussian blur, separable, the plane's edge values repeated outwards. The passes run over
-// whole rows so that the compiler does them many values at a time.
-void GaussianBlur(TFloatPlane& p, double sigma) {
-    const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * sigma)));
-    std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
-    double total = 0.0;
-    for (int k = -radius; k <= radius; ++k) {
-        total += std::exp(-0.5 * k * k / (sigma * sigma));
-    }
-    for (int k = -radius; k <= radius; ++k) {
-        kernel[static_cast<std::size_t>(k + radius)] =
-            static_cast<float>(std::exp(-0.5 * k * k / (sigma * sigma)) / total);
-    }
-    const int rows = p.Rows;
-    const int cols = p.Cols;
-    std::vector<float> tmp(p.Values.size(), 0.0F);
-    for (int y = 0; y < rows; ++y) {
-        const float* src = p.Values.data() + static_cast<std::ptrdiff_t>(y) * cols;
-        float* dst = tmp.data() + static_cast<std::ptrdiff_t>(y) * cols;
-        for (int k = -radius; k <= radius; ++k) {
-            const float w = kernel[static_cast<std::size_t>(k + radius)];
-            const int lo = std::clamp(-k, 0, cols);
-            const int hi = std::clamp(cols - k, 0, cols);
-            for (int x = 0; x < lo; ++x) {
-                dst[x] += w * src[0];
-            }
-            for (int x = lo; x < hi; ++x) {
-                dst[x] += w * src[x + k];
-            }
-            for (int x = hi; x < cols; ++x) {
-                dst[x] += w * src[cols - 1];
-            }
-        }
-    }
-    std::fill(p.Values.begin(), p.Values.end(), 0.0F);
-    for (int y = 0; y < rows; ++y) {
-        float* dst = p.Values.data() + static_cast<std::ptrdiff_t>(y) * cols;
-        for (int k = -radius; k <= radius; ++k) {
-            const float w = kernel[static_cast<std::size_t>(k + radius)];
-            const float* src =
-                tmp.data() + static_cast<std::ptrdiff_t>(std::clamp(y + k, 0, rows - 1)) * cols;
-            for (int x = 0; x < cols; ++x) {
-                dst[x] += w * src[x];
-            }
-        }
-    }
-}
 
 // A wide Gaussian mean: the plane averaged over blocks, blurred at the blocks' scale and
 // brought back by bilinear interpolation. A mean over a cell's width needs no finer grid.

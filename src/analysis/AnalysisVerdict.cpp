@@ -1,8 +1,11 @@
 #include "AnalysisVerdict.h"
 
+#include "FloatPlane.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace endomira {
@@ -47,51 +50,27 @@ double Unevenness(TGreyImage image, const TBox& box, const TSpacingEstimate& spa
 }
 
 double Detail(TGreyImage image, const TBox& box) {
-    constexpr double kSigma = 2.0;
-    constexpr int kRadius = 6;
-    double kernel[2 * kRadius + 1];
-    double total = 0.0;
-    for (int k = -kRadius; k <= kRadius; ++k) {
-        kernel[k + kRadius] = std::exp(-0.5 * k * k / (kSigma * kSigma));
-        total += kernel[k + kRadius];
+    TFloatPlane smooth{box.Rows(), box.Cols(),
+                       std::vector<float>(static_cast<std::size_t>(box.Rows() * box.Cols()))};
+    for (int y = 0; y < smooth.Rows; ++y) {
+        const std::uint8_t* row = image.data() + FrameIndex(box.Top + y, box.Left);
+        std::copy(row, row + smooth.Cols,
+                  smooth.Values.begin() + static_cast<std::ptrdiff_t>(y) * smooth.Cols);
     }
-    for (double& w : kernel) {
-        w /= total;
-    }
-    const int rows = box.Rows();
-    const int cols = box.Cols();
-    std::vector<double> across(static_cast<std::size_t>(rows * cols), 0.0);
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < cols; ++x) {
-            double sum = 0.0;
-            for (int k = -kRadius; k <= kRadius; ++k) {
-                const int c = std::clamp(box.Left + x + k, 0, kFrameWidth - 1);
-                sum += kernel[k + kRadius] *
-                       image[static_cast<std::size_t>(FrameIndex(box.Top + y, c))];
-            }
-            across[static_cast<std::size_t>(y * cols + x)] = sum;
-        }
-    }
-    std::vector<double> smooth(across.size(), 0.0);
-    for (int y = 0; y < rows; ++y) {
-        for (int k = -kRadius; k <= kRadius; ++k) {
-            const int source = std::clamp(y + k, 0, rows - 1);
-            for (int x = 0; x < cols; ++x) {
-                smooth[static_cast<std::size_t>(y * cols + x)] +=
-                    kernel[k + kRadius] * across[static_cast<std::size_t>(source * cols + x)];
-            }
-        }
-    }
+    GaussianBlur(smooth, 2.0);
     double laplacian = 0.0;
     double grey = 0.0;
-    for (int y = 1; y + 1 < rows; ++y) {
-        for (int x = 1; x + 1 < cols; ++x) {
-            const auto i = static_cast<std::size_t>(y * cols + x);
-            const auto c = static_cast<std::size_t>(cols);
-            laplacian += std::abs(smooth[i - 1] + smooth[i + 1] + smooth[i - c] + smooth[i + c] -
-                                  4.0 * smooth[i]);
-            grey += smooth[i];
+    for (int y = 1; y + 1 < smooth.Rows; ++y) {
+        float sum = 0.0F;
+        float level = 0.0F;
+        for (int x = 1; x + 1 < smooth.Cols; ++x) {
+            const float centre = smooth.At(y, x);
+            sum += std::abs(smooth.At(y, x - 1) + smooth.At(y, x + 1) + smooth.At(y - 1, x) +
+                            smooth.At(y + 1, x) - 4.0F * centre);
+            level += centre;
         }
+        laplacian += sum;
+        grey += level;
     }
     return grey > 0.0 ? laplacian / grey : 0.0;
 }

@@ -23,22 +23,11 @@ constexpr TRect kLargeRoi{110, 40, 600, 440};
 
 enum class TMosaic { Flat, Domed, Unequal };
 
-// The look of real pictures: flat grainy (or domed) bodies, blocking, light falling off to the
-// right, guttae, an out-of-focus patch, noise.
+// Real-like frames with guttae and an out-of-focus patch.
 TEndotheliumParams RealLike(double spacing, TMosaic mosaic, std::uint64_t seed) {
-    TEndotheliumParams p;
-    p.Seed = seed;
-    p.SpacingPx = spacing;
+    TEndotheliumParams p = synthetic::RealLikeParams(spacing, seed);
     p.Kind = mosaic == TMosaic::Domed ? TBodyKind::Domed : TBodyKind::FlatGrainy;
     p.SizeSpread = mosaic == TMosaic::Unequal ? 0.5 : 0.0;
-    p.BodyLevel = 170.0;
-    p.BorderLevel = 90.0;
-    p.BorderWidth = std::max(2.0, 0.07 * spacing);
-    p.Grain = 14.0;
-    p.GrainScale = 1.5;
-    p.Noise = 4.0;
-    p.JpegQuality = 75;
-    p.Gradient = 0.45;
     p.Guttae = 2;
     p.BlurPatches = 1;
     p.BlurPatchSigma = 0.12 * spacing;

@@ -183,15 +183,7 @@ TEST_F(AnalyzeTool, TooFewCentresStopsBeforeTheTessellation) {
 // The detection the tool used, the spacing it found and its verdict, for each detection: a
 // frame of large grainy cells, and the same mosaic blurred out of reach.
 TEST_F(AnalyzeTool, ModeSpacingAndVerdictForPresetAndAdaptive) {
-    synthetic::TEndotheliumParams p;
-    p.Seed = 9;
-    p.SpacingPx = 34.0;
-    p.Kind = synthetic::TBodyKind::FlatGrainy;
-    p.BorderLevel = 90.0;
-    p.BorderWidth = 2.4;
-    p.GrainScale = 1.5;
-    p.Grain = 14.0;
-    p.JpegQuality = 75;
+    synthetic::TEndotheliumParams p = synthetic::RealLikeParams(34.0, 9);
     ASSERT_TRUE(GreyToImage(synthetic::GenerateEndothelium(p).Grey, QImage::Format_RGB888)
                     .save(Path("large.bmp"), "BMP"));
     p.BlurSigma = 0.4 * p.SpacingPx;

@@ -305,6 +305,22 @@ double SpacingOf(const TEndotheliumParams& p) {
     return std::max(spacingMm / std::max(p.MmPerPixel, 1e-6), 3.0);
 }
 
+TEndotheliumParams RealLikeParams(double spacingPx, std::uint64_t seed) {
+    TEndotheliumParams p;
+    p.Seed = seed;
+    p.SpacingPx = spacingPx;
+    p.Kind = TBodyKind::FlatGrainy;
+    p.BodyLevel = 170.0;
+    p.BorderLevel = 90.0;
+    p.BorderWidth = std::max(2.0, 0.07 * spacingPx);
+    p.Grain = 14.0;
+    p.GrainScale = 1.5;
+    p.Noise = 4.0;
+    p.JpegQuality = 75;
+    p.Gradient = 0.45;
+    return p;
+}
+
 TEndotheliumFrame GenerateEndothelium(const TEndotheliumParams& p) {
     TRandom random(p.Seed);
     const double a = SpacingOf(p);

@@ -89,6 +89,12 @@ double SpacingOf(const TEndotheliumParams& params);
 // Deterministic: the same parameters give the same bytes.
 TEndotheliumFrame GenerateEndothelium(const TEndotheliumParams& params);
 
+// The look of real specular pictures at the given spacing: flat bodies mottled by a grain of a
+// pixel and a half, borders a little less than a tenth of the spacing wide, JPEG blocking at
+// quality 75, light falling by 45 % across the frame, noise. On such frames the presets break
+// the larger cells into several blobs. Callers add guttae, blur, a bright band or unequal cells.
+TEndotheliumParams RealLikeParams(double spacingPx, std::uint64_t seed);
+
 // Small deterministic generator shared by the fixtures.
 class TRandom {
 public:
