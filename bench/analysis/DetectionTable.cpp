@@ -489,15 +489,14 @@ int main(int argc, char** argv) {
         rows.push_back(Analyse(c));
         const TRow& r = rows.back();
         if (perFrame) {
-            std::printf("%-22s spacing %5.1f est %5.1f prom %6.2f border %.3f uneven %.2f agree "
+            std::printf("%-22s spacing %5.1f est %5.1f prom %6.2f uneven %.2f agree "
                         "%.2f detail %.4f | "
                         "truth %4d adaptive %4d (%+6.1f%%) F1 %.3f cells %4d %s | preset %4d "
                         "(%+7.1f%%) | %.1f ms vs %.1f ms\n",
                         r.Case.Name.c_str(), r.TrueSpacing, r.Spacing.SpacingPx,
-                        r.Spacing.Prominence, r.Quality.Spacing.BorderStrength,
-                        r.Quality.Unevenness, r.Quality.BorderAgreement, r.Quality.Detail,
-                        r.Adaptive.Truth, r.Adaptive.Detected, 100 * r.Adaptive.CountError(),
-                        r.Adaptive.F1, r.AnalysedCells,
+                        r.Spacing.Prominence, r.Quality.Unevenness, r.Quality.BorderAgreement,
+                        r.Quality.Detail, r.Adaptive.Truth, r.Adaptive.Detected,
+                        100 * r.Adaptive.CountError(), r.Adaptive.F1, r.AnalysedCells,
                         std::string(VerdictCode(r.Verdict.Reason)).c_str(), r.Preset[1].Detected,
                         100 * r.Preset[1].CountError(), r.AdaptiveMs, r.PresetMs);
         }

@@ -342,7 +342,7 @@ int TAdaptiveFinder::FindCenters(const TRect& roi) {
     centers_->fill(TCenter{});
     densityRatio_ = 0.0;
     BorderMap(image_, kSpectrumBorderReach, std::span<std::uint8_t, kFramePixels>(borders_));
-    spacing_ = EstimateCellSpacing(image_, Borders(), roi);
+    spacing_ = SpacingFromBorders(Borders(), roi);
     if (!spacing_.Found) {
         return 0;
     }

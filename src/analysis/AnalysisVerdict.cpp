@@ -18,10 +18,9 @@ struct TBox {
     int Cols() const { return Right - Left + 1; }
 };
 
-TBox Clipped(const TRect& roi) {
-    const TRect r = roi.Normalized();
-    return {std::clamp(r.Top, 0, kFrameHeight - 1), std::clamp(r.Left, 0, kFrameWidth - 1),
-            std::clamp(r.Bottom, 0, kFrameHeight - 1), std::clamp(r.Right, 0, kFrameWidth - 1)};
+TBox Measured(const TRect& roi) {
+    const TRect w = MeasurementWindow(roi);
+    return {w.Top, w.Left, w.Bottom, w.Right};
 }
 
 double Unevenness(TGreyImage image, const TBox& box, const TSpacingEstimate& spacing) {
@@ -127,17 +126,23 @@ TFrameQuality MeasureFrameQuality(TGreyImage image, const TRect& roi, const TAda
     TFrameQuality q;
     q.Spacing = finder.Spacing();
     q.DensityRatio = finder.DensityRatio();
-    const TBox box = Clipped(roi);
+    // The picture is judged around a small ROI as the spacing is; the border agreement and
+    // the cells expected stay with the ROI itself.
+    const TBox box = Measured(roi);
+    const TRect r = roi.Normalized();
+    const TBox inside{
+        std::clamp(r.Top, 0, kFrameHeight - 1), std::clamp(r.Left, 0, kFrameWidth - 1),
+        std::clamp(r.Bottom, 0, kFrameHeight - 1), std::clamp(r.Right, 0, kFrameWidth - 1)};
     q.Unevenness = Unevenness(image, box, q.Spacing);
     q.Contrast = Contrast(image, box);
     q.Detail = Detail(image, box);
     if (matrix != nullptr) {
-        q.BorderAgreement = BorderAgreement(finder.Borders(), box, *matrix);
+        q.BorderAgreement = BorderAgreement(finder.Borders(), inside, *matrix);
     }
     if (q.Spacing.Found) {
         const double a = q.Spacing.SpacingPx;
         q.ExpectedCells =
-            static_cast<double>(box.Rows()) * box.Cols() / (std::sqrt(3.0) / 2.0 * a * a);
+            static_cast<double>(inside.Rows()) * inside.Cols() / (std::sqrt(3.0) / 2.0 * a * a);
     }
     return q;
 }
@@ -145,20 +150,21 @@ TFrameQuality MeasureFrameQuality(TGreyImage image, const TRect& roi, const TAda
 TAnalysisVerdict JudgeAnalysis(const TFrameQuality& quality, int analysedCells) {
     TAnalysisVerdict v;
     v.FewCells = analysedCells < kReliableCellCount;
+    // The cells found are weighed against the mosaic only where the ROI holds enough of them.
+    const bool weighable = quality.ExpectedCells > 2 * kTooFewCellCount;
     const bool tessellated = quality.BorderAgreement > 0.0;
+    const bool offMosaic = !tessellated || quality.BorderAgreement < kMinBorderAgreement ||
+                           quality.DensityRatio > kMaxDensityFactor ||
+                           quality.DensityRatio < 1.0 / kMaxDensityFactor;
     if (quality.Unevenness > kMaxUnevenness) {
         v.Reason = TVerdictReason::UnevenIllumination;
     } else if (quality.Contrast < kMinContrast) {
         v.Reason = TVerdictReason::SpacingNotFound;
     } else if (quality.Detail < kMinDetail) {
         v.Reason = TVerdictReason::TooBlurred;
-    } else if (!quality.Spacing.Found ||
-               (tessellated && (quality.BorderAgreement < kMinBorderAgreement ||
-                                quality.DensityRatio > kMaxDensityFactor ||
-                                quality.DensityRatio < 1.0 / kMaxDensityFactor)) ||
-               (!tessellated && quality.ExpectedCells > 2 * kTooFewCellCount)) {
-        // Cells laid over noise, in a number that no mosaic of their spacing has, or far fewer
-        // than a mosaic of that spacing would hold: the spacing was that of no mosaic.
+    } else if (!quality.Spacing.Found || (weighable && offMosaic)) {
+        // No ring, or cells laid over noise, in a number that no mosaic of their spacing has, or
+        // none where a mosaic of that spacing would hold many: the spacing was that of no mosaic.
         v.Reason = TVerdictReason::SpacingNotFound;
     } else if (analysedCells <= kTooFewCellCount) {
         v.Reason = TVerdictReason::TooFewCells;

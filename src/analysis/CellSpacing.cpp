@@ -43,30 +43,6 @@ void Fft(TComplex* data, int n, const std::vector<TComplex>& twiddle) {
     }
 }
 
-struct TWindowRect {
-    int Top, Left, Rows, Cols;
-};
-
-TWindowRect SpectrumWindow(const TRect& roi) {
-    const TRect r = roi.Normalized();
-    int top = std::clamp(r.Top, 0, kFrameHeight - 1);
-    int bottom = std::clamp(r.Bottom, 0, kFrameHeight - 1);
-    int left = std::clamp(r.Left, 0, kFrameWidth - 1);
-    int right = std::clamp(r.Right, 0, kFrameWidth - 1);
-    const auto grow = [](int& lo, int& hi, int limit) {
-        const int size = hi - lo + 1;
-        if (size >= kSpacingWindowMin) {
-            return;
-        }
-        const int middle = (lo + hi) / 2;
-        lo = std::clamp(middle - kSpacingWindowMin / 2, 0, limit - kSpacingWindowMin);
-        hi = lo + kSpacingWindowMin - 1;
-    };
-    grow(top, bottom, kFrameHeight);
-    grow(left, right, kFrameWidth);
-    return {top, left, bottom - top + 1, right - left + 1};
-}
-
 // One pass of the closing: the maximum (or minimum) over 2 reach + 1 neighbours along the
 // rows (or the columns), the frame's edge pixels repeated outwards. The loops run over whole
 // rows so that the compiler does them many bytes at a time.
@@ -133,14 +109,43 @@ void BorderMap(TGreyImage image, int reach, std::span<std::uint8_t, kFramePixels
     }
 }
 
-TRadialSpectrum RadialSpectrum(TGreyImage image, const TRect& roi) {
-    std::vector<std::uint8_t> borders(kFramePixels);
-    BorderMap(image, kSpectrumBorderReach, std::span<std::uint8_t, kFramePixels>(borders));
-    return RadialSpectrum(image, TGreyImage(borders.data(), kFramePixels), roi);
+TRect MeasurementWindow(const TRect& roi) {
+    const TRect r = roi.Normalized();
+    int top = std::clamp(r.Top, 0, kFrameHeight - 1);
+    int bottom = std::clamp(r.Bottom, 0, kFrameHeight - 1);
+    int left = std::clamp(r.Left, 0, kFrameWidth - 1);
+    int right = std::clamp(r.Right, 0, kFrameWidth - 1);
+    const auto grow = [](int& lo, int& hi, int limit) {
+        if (hi - lo + 1 >= kSpacingWindowMin) {
+            return;
+        }
+        const int middle = (lo + hi) / 2;
+        lo = std::clamp(middle - kSpacingWindowMin / 2, 0, limit - kSpacingWindowMin);
+        hi = lo + kSpacingWindowMin - 1;
+    };
+    grow(top, bottom, kFrameHeight);
+    grow(left, right, kFrameWidth);
+    return TRect{left, top, right, bottom};
 }
 
-TRadialSpectrum RadialSpectrum(TGreyImage image, TGreyImage borders, const TRect& roi) {
-    const TWindowRect w = SpectrumWindow(roi);
+namespace {
+
+// The radial power profile of the border map over the measurement window: Power[k] is the mean
+// power at k cycles across the transform of Size samples, each sample the sum of Step x Step
+// pixels.
+struct TRadialSpectrum {
+    int Size = 0;
+    int Step = 1;
+    int WindowSide = 0; // the window's shorter side, in pixels
+    std::vector<double> Power;
+};
+
+TRadialSpectrum RadialSpectrum(TGreyImage borders, const TRect& roi) {
+    const TRect window = MeasurementWindow(roi);
+    struct {
+        int Top, Left, Rows, Cols;
+    } const w{window.Top, window.Left, window.Bottom - window.Top + 1,
+              window.Right - window.Left + 1};
     TRadialSpectrum out;
     // At most 256 samples a side: larger regions are averaged over blocks of Step pixels.
     out.Step = std::max(1, (std::max(w.Rows, w.Cols) + 255) / 256);
@@ -153,16 +158,6 @@ TRadialSpectrum RadialSpectrum(TGreyImage image, TGreyImage borders, const TRect
     }
     out.Size = n;
 
-    double borderSum = 0.0;
-    double greySum = 0.0;
-    for (int r = 0; r < w.Rows; ++r) {
-        for (int c = 0; c < w.Cols; ++c) {
-            const auto i = static_cast<std::size_t>(FrameIndex(w.Top + r, w.Left + c));
-            borderSum += borders[i];
-            greySum += image[i];
-        }
-    }
-    out.BorderStrength = greySum > 0 ? borderSum / greySum : 0.0;
     std::vector<double> samples(static_cast<std::size_t>(rows * cols));
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
@@ -268,17 +263,8 @@ TRadialSpectrum RadialSpectrum(TGreyImage image, TGreyImage borders, const TRect
     return out;
 }
 
-TSpacingEstimate EstimateCellSpacing(TGreyImage image, const TRect& roi) {
-    return SpacingFromSpectrum(RadialSpectrum(image, roi));
-}
-
-TSpacingEstimate EstimateCellSpacing(TGreyImage image, TGreyImage borders, const TRect& roi) {
-    return SpacingFromSpectrum(RadialSpectrum(image, borders, roi));
-}
-
 TSpacingEstimate SpacingFromSpectrum(const TRadialSpectrum& s) {
     TSpacingEstimate e;
-    e.BorderStrength = s.BorderStrength;
     // A hexagonal mosaic of spacing a has its first ring at 2 / (sqrt(3) a) cycles per pixel.
     const double span = static_cast<double>(s.Size) * s.Step;
     const auto ringOf = [&](double spacing) { return 2.0 / (std::sqrt(3.0) * spacing) * span; };
@@ -388,9 +374,21 @@ TSpacingEstimate SpacingFromSpectrum(const TRadialSpectrum& s) {
     }
     const double ring = weights > 0 ? moments / weights : best;
     e.Prominence = std::exp(bestHeight);
-    e.SpacingPx = 2.0 / (std::sqrt(3.0) * ring) * span;
+    e.SpacingPx = std::clamp(2.0 / (std::sqrt(3.0) * ring) * span, kMinSpacingPx, longest);
     e.Found = true;
     return e;
+}
+
+} // namespace
+
+TSpacingEstimate EstimateCellSpacing(TGreyImage image, const TRect& roi) {
+    std::vector<std::uint8_t> borders(kFramePixels);
+    BorderMap(image, kSpectrumBorderReach, std::span<std::uint8_t, kFramePixels>(borders));
+    return SpacingFromBorders(TGreyImage(borders.data(), kFramePixels), roi);
+}
+
+TSpacingEstimate SpacingFromBorders(TGreyImage borders, const TRect& roi) {
+    return SpacingFromSpectrum(RadialSpectrum(borders, roi));
 }
 
 } // namespace endomira
