@@ -160,11 +160,13 @@ TEST(AnalysisVerdict, ReasonsForEachKindOfFrame) {
                      {200, 100, 500, 400},
                      TVerdictReason::None,
                      true});
-    cases.push_back({"too small an ROI",
-                     synthetic::GenerateEndothelium(RealLike(30.0, TMosaic::Flat, 5)).Grey,
-                     {300, 200, 427, 327},
-                     TVerdictReason::TooFewCells,
-                     true});
+    const std::vector<std::uint8_t> readable =
+        synthetic::GenerateEndothelium(RealLike(30.0, TMosaic::Flat, 5)).Grey;
+    // A strip two pixels high is judged on the picture around it, and holds no cell.
+    cases.push_back(
+        {"a thin strip", readable, {0, 200, 639, 201}, TVerdictReason::TooFewCells, true});
+    cases.push_back(
+        {"too small an ROI", readable, {300, 200, 427, 327}, TVerdictReason::TooFewCells, true});
     TEndotheliumParams blurred = RealLike(25.0, TMosaic::Flat, 6);
     blurred.BlurSigma = 0.4 * 25.0;
     cases.push_back({"blurred", synthetic::GenerateEndothelium(blurred).Grey, kLargeRoi,
