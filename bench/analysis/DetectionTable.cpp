@@ -301,14 +301,15 @@ TRow Analyse(const TCase& c) {
     row.Case = c;
     row.TrueSpacing = frame.SpacingPx;
     for (int k = 0; k < 3; ++k) {
+        std::unique_ptr<TCMFinder> finder;
         const double ms = Timed([&] {
-            TCMFinder finder(image);
-            if (finder.FindCenters(5, kPresets[k], c.Roi) > kTooFewCellCount) {
-                TDistMatrix matrix(finder.Centers());
+            finder = std::make_unique<TCMFinder>(image);
+            if (finder->FindCenters(5, kPresets[k], c.Roi) > kTooFewCellCount) {
+                TDistMatrix matrix(finder->Centers());
                 matrix.Recompute();
             }
-            row.Preset[k] = Score(finder.Centers(), frame, c.Roi);
         });
+        row.Preset[k] = Score(finder->Centers(), frame, c.Roi);
         if (k == 1) {
             row.PresetMs = ms;
         }
