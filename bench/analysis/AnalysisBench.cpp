@@ -7,6 +7,8 @@
 //
 // Benchmarks with a kernel argument run detection with that kernel (exact, portable, avx2,
 // avx512) side by side; the others use the kernel the process picks.
+#include "AdaptiveDetection.h"
+#include "AnalysisVerdict.h"
 #include "EndomiraProcessing.h"
 #include "FastResponse.h"
 #include "ScratchPool.h"
@@ -315,6 +317,78 @@ void BM_AnalysisMemory(benchmark::State& state) {
     state.counters["rss_MB"] = resident / 1e6;
     state.SetLabel(kFrames[frame].Name);
 }
+
+// Frames like real specular pictures (flat grainy bodies, blocking, uneven light) of three
+// spacings, on which a preset analysis and an adaptive one run side by side.
+constexpr double kRealLikeSpacings[] = {17.0, 25.0, 36.0};
+constexpr TRect kRealLikeRoi{110, 40, 600, 440};
+
+const std::vector<std::uint8_t>& RealLikeGrey(int index) {
+    static std::vector<std::uint8_t> frames[std::size(kRealLikeSpacings)];
+    auto& g = frames[index];
+    if (g.empty()) {
+        g = synthetic::GenerateEndothelium(
+                synthetic::RealLikeParams(kRealLikeSpacings[index],
+                                          2000 + static_cast<std::uint64_t>(index)))
+                .Grey;
+    }
+    return g;
+}
+
+void RealLikeLabel(benchmark::State& state, int count) {
+    state.SetLabel("real-like " +
+                   std::to_string(static_cast<int>(kRealLikeSpacings[state.range(0)])) + " px");
+    state.counters["centres"] = count;
+}
+
+// Detection at -3.0 and the tessellation, as the frame analysis runs them.
+void BM_PresetAnalysis(benchmark::State& state) {
+    const TGreyImage image(RealLikeGrey(static_cast<int>(state.range(0))).data(), kFramePixels);
+    int count = 0;
+    for (auto _ : state) {
+        TCMFinder finder(image);
+        count = finder.FindCenters(5, kSensitivity, kRealLikeRoi);
+        if (count > kTooFewCellCount) {
+            TDistMatrix m(finder.Centers());
+            m.Recompute();
+            benchmark::DoNotOptimize(m.LabelMap().data());
+        }
+    }
+    RealLikeLabel(state, count);
+}
+
+// The spacing estimate, the adaptive detection and the tessellation.
+void BM_AdaptiveAnalysis(benchmark::State& state) {
+    const TGreyImage image(RealLikeGrey(static_cast<int>(state.range(0))).data(), kFramePixels);
+    int count = 0;
+    for (auto _ : state) {
+        TAdaptiveFinder finder(image);
+        count = finder.FindCenters(kRealLikeRoi);
+        if (count > kTooFewCellCount) {
+            TDistMatrix m(finder.Centers(), AdaptiveMaxCellArea(finder.Spacing().SpacingPx));
+            m.Recompute();
+            benchmark::DoNotOptimize(m.LabelMap().data());
+        }
+    }
+    RealLikeLabel(state, count);
+}
+
+// The verdict's own measures once the adaptive analysis is done.
+void BM_FrameQuality(benchmark::State& state) {
+    const TGreyImage image(RealLikeGrey(static_cast<int>(state.range(0))).data(), kFramePixels);
+    TAdaptiveFinder finder(image);
+    const int count = finder.FindCenters(kRealLikeRoi);
+    TDistMatrix m(finder.Centers(), AdaptiveMaxCellArea(finder.Spacing().SpacingPx));
+    m.Recompute();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MeasureFrameQuality(image, kRealLikeRoi, finder, &m));
+    }
+    RealLikeLabel(state, count);
+}
+
+BENCHMARK(BM_PresetAnalysis)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdaptiveAnalysis)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameQuality)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 #ifdef ENDOMIRA_HAVE_REFERENCE
 // The whole-plane steps that the tests use as the oracle, for comparison side by side.

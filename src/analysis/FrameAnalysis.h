@@ -37,4 +37,9 @@ struct TFrameAnalysis {
 // enough centres, the tessellation. The finder lives only for the call.
 TFrameAnalysis AnalyseFrame(TGreyImage grey, const TRect& roi, double sensitivity);
 
+class TAdaptiveFinder;
+// The same with the adaptive detection, whose cells may be as large as its spacing asks; the
+// finder stays the caller's (its spacing and borders judge the picture afterwards).
+TFrameAnalysis AnalyseFrameAdaptive(TAdaptiveFinder& finder, const TRect& roi);
+
 } // namespace endomira

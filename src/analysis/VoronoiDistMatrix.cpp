@@ -78,7 +78,8 @@ void TDistMatrix::TStorageDeleter::operator()(TStorage* storage) const {
     TStoragePool::Release(storage);
 }
 
-TDistMatrix::TDistMatrix(const TCenterList& source) : storage_(TStoragePool::Acquire()) {
+TDistMatrix::TDistMatrix(const TCenterList& source, std::int32_t maxCellArea)
+    : storage_(TStoragePool::Acquire()), maxCellArea_(maxCellArea) {
     TStorage& s = *storage_;
     s.Centers = source;
     s.Backup = source;
@@ -131,7 +132,7 @@ void TDistMatrix::Recompute() {
     Tessellate(s.Centers, s.LabelMap);
     ClearFrame(s.LabelMap);
     CountAreas(s.LabelMap, s.Centers, s.CellStats);
-    EraseLargeCells(s.LabelMap, s.Centers, s.CellStats, kMaxCellArea);
+    EraseLargeCells(s.LabelMap, s.Centers, s.CellStats, maxCellArea_);
     EraseBorderCells(s.LabelMap, &s.CellStats);
     // The areas now count what is left, as a second count would; discarded cells lose their
     // centre too.

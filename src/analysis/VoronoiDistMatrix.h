@@ -57,7 +57,8 @@ inline constexpr std::int32_t kDeletedCenterRow = 1000;
 class TDistMatrix {
 public:
     // Copies all entries of source into the centres and into the backup; the maps start empty.
-    explicit TDistMatrix(const TCenterList& source);
+    // Cells larger than maxCellArea pixels are discarded by every Recompute.
+    explicit TDistMatrix(const TCenterList& source, std::int32_t maxCellArea = kMaxCellArea);
     ~TDistMatrix();
     TDistMatrix(const TDistMatrix&) = delete;
     TDistMatrix& operator=(const TDistMatrix&) = delete;
@@ -86,6 +87,7 @@ public:
     const TEdgeMap& EdgeMap() const;
     const std::vector<TVertex>& Vertices() const { return vertices_; }
     int Count() const { return CenterCount(Centers()); }
+    std::int32_t MaxCellArea() const { return maxCellArea_; }
 
     struct TStorage;
 
@@ -95,6 +97,7 @@ private:
     };
     std::unique_ptr<TStorage, TStorageDeleter> storage_;
     std::vector<TVertex> vertices_;
+    std::int32_t maxCellArea_ = kMaxCellArea;
 };
 
 // The steps of Recompute, in its order, on a label map.

@@ -90,6 +90,7 @@ TEST_F(AnalyzeTool, BadInputGivesOneLineOnStderrAndExitCode2) {
         {frame, "--roi", roi, "--roi", roi},
         {frame, "--roi", roi, "--sensitivity", "low"},
         {frame, "--roi", roi, "--sensitivity", "nan"},
+        {frame, "--roi", roi, "--adaptive", "--sensitivity", "-3.0"},
         {frame, "--roi", roi, "--add", "5"},
         {frame, "--roi", roi, "--delete", "x,y"},
         {frame, "--roi", roi, "--verbose"},
@@ -211,6 +212,49 @@ TEST_F(AnalyzeTool, TooFewCentresStopsBeforeTheTessellation) {
     EXPECT_TRUE(json["too_few_cells"].toBool());
     EXPECT_EQ(json["detected"]["count"].toInt(), 0);
     EXPECT_FALSE(json.contains("cells"));
+    EXPECT_EQ(json["verdict"]["reason"].toString(), "spacing_not_found");
+    EXPECT_TRUE(json["few_cells"].toBool());
+}
+
+// The detection the tool used, the spacing it found and its verdict, for each detection: a
+// frame of large grainy cells, and the same mosaic blurred out of reach.
+TEST_F(AnalyzeTool, ModeSpacingAndVerdictForPresetAndAdaptive) {
+    synthetic::TEndotheliumParams p = synthetic::RealLikeParams(34.0, 9);
+    ASSERT_TRUE(GreyToImage(synthetic::GenerateEndothelium(p).Grey, QImage::Format_RGB888)
+                    .save(Path("large.bmp"), "BMP"));
+    p.BlurSigma = 0.4 * p.SpacingPx;
+    ASSERT_TRUE(GreyToImage(synthetic::GenerateEndothelium(p).Grey, QImage::Format_RGB888)
+                    .save(Path("blurred.bmp"), "BMP"));
+    const QString roi = QStringLiteral("110,40,600,440");
+    struct TCase {
+        const char* File;
+        bool Adaptive;
+        const char* Reason; // null: analysable
+    };
+    const TCase cases[] = {{"large.bmp", true, nullptr},
+                           {"large.bmp", false, nullptr},
+                           {"blurred.bmp", true, "too_blurred"},
+                           {"blurred.bmp", false, "too_blurred"}};
+    for (const TCase& c : cases) {
+        QStringList args{Path(c.File), "--roi", roi};
+        if (c.Adaptive) {
+            args << "--adaptive";
+        }
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TRun run = RunAnalyzeTool(args);
+        ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+        const QJsonObject json = QJsonDocument::fromJson(run.Out).object();
+        EXPECT_EQ(json["mode"].toString(), c.Adaptive ? "adaptive" : "preset");
+        EXPECT_EQ(json["sensitivity"].isNull(), c.Adaptive);
+        EXPECT_EQ(json["verdict"]["analysable"].toBool(), c.Reason == nullptr);
+        if (c.Reason == nullptr) {
+            EXPECT_TRUE(json["verdict"]["reason"].isNull());
+            EXPECT_NEAR(json["spacing_px"].toDouble(), p.SpacingPx, 0.1 * p.SpacingPx);
+            EXPECT_FALSE(json["few_cells"].toBool());
+        } else {
+            EXPECT_EQ(json["verdict"]["reason"].toString(), c.Reason);
+        }
+    }
 }
 
 TEST(GreyImage, MeanOfTheThreePartsRounded) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace endomira {
 namespace {
@@ -58,6 +60,58 @@ TEST(Synthetic, DetectionFindsTheTrueCentresOfBothKinds) {
             }
         }
         EXPECT_GT(near, 0.9 * count) << static_cast<int>(kind);
+    }
+}
+
+// FNV-1a over the grey bytes and the true centres' coordinates.
+std::uint64_t Fingerprint(const synthetic::TEndotheliumFrame& frame) {
+    std::uint64_t h = 1469598103934665603ULL;
+    const auto mix = [&h](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            h = (h ^ bytes[i]) * 1099511628211ULL;
+        }
+    };
+    mix(frame.Grey.data(), frame.Grey.size());
+    for (const auto& c : frame.Centres) {
+        const double rc[2] = {c.Row, c.Col};
+        mix(rc, sizeof rc);
+    }
+    return h;
+}
+
+// Tests, benchmarks and the simulated camera rely on these frames: parameters added to the
+// generator must leave them as they were, byte for byte.
+TEST(Synthetic, FramesWithoutTheNewDegradationsAreUnchanged) {
+    struct TCase {
+        TEndotheliumParams Params;
+        std::uint64_t Fingerprint;
+        std::size_t Centres;
+    };
+    std::vector<TCase> cases(4);
+    cases[0].Params.Seed = 11;
+    cases[1].Params.Seed = 12;
+    cases[1].Params.Kind = TBodyKind::FlatGrainy;
+    cases[2].Params.Seed = 13;
+    cases[2].Params.Kind = TBodyKind::FlatGrainy;
+    cases[2].Params.LitFraction = 0.6;
+    cases[2].Params.CellsPerMm2 = 3000.0;
+    cases[3].Params.Seed = 14;
+    cases[3].Params.BlurPasses = 3;
+    cases[3].Params.Noise = 0.0;
+    cases[3].Params.CellsPerMm2 = 1200.0;
+    cases[0].Fingerprint = 0x9dd6b85b29d3cb45ULL;
+    cases[1].Fingerprint = 0xf440624231438094ULL;
+    cases[2].Fingerprint = 0x65ac0191e22de2d9ULL;
+    cases[3].Fingerprint = 0xc16c26da51708d94ULL;
+    cases[0].Centres = 1501;
+    cases[1].Centres = 1496;
+    cases[2].Centres = 1778;
+    cases[3].Centres = 722;
+    for (const TCase& c : cases) {
+        const auto frame = synthetic::GenerateEndothelium(c.Params);
+        EXPECT_EQ(frame.Centres.size(), c.Centres) << c.Params.Seed;
+        EXPECT_EQ(Fingerprint(frame), c.Fingerprint) << c.Params.Seed;
     }
 }
 

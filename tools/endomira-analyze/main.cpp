@@ -1,8 +1,11 @@
 // endomira-analyze: the frame analysis without the windows, for researchers and for checking
 // results. Reads a 640 x 480 BMP, detects the cell centres in it with the given ROI and
-// sensitivity, tessellates them, applies the given edits and prints the result as JSON, with the
-// frame's morphometry over the ROI; optionally paints the overlay to a PNG and measures the
+// sensitivity (or with the adaptive detection), tessellates them, applies the given edits and
+// prints the result as JSON, with the frame's morphometry over the ROI and the verdict on
+// whether the picture can be analysed; optionally paints the overlay to a PNG and measures the
 // pachymetry line automatically.
+#include "AdaptiveDetection.h"
+#include "AnalysisVerdict.h"
 #include "BmpFile.h"
 #include "CellOverlay.h"
 #include "FrameAnalysis.h"
@@ -41,7 +44,8 @@ using namespace endomira;
 constexpr int kBadInput = 2;
 
 const char* const kUsage =
-    "usage: endomira-analyze IMAGE.bmp --roi L,T,R,B [--sensitivity -3.0] [--add ROW,COL]... "
+    "usage: endomira-analyze IMAGE.bmp --roi L,T,R,B [--sensitivity -3.0 | --adaptive] "
+    "[--add ROW,COL]... "
     "[--delete ROW,COL]... [--restore] [--label-map FILE] [--edge-map FILE] [--pixel-to-mm 0.0014] "
     "[--overlay FILE.png [--original] [--colour-by-sides] [--transparency 50] "
     "[--centres|--edges|--all]] [--pachymetry [--pixel-to-paq 3.6]]";
@@ -68,6 +72,8 @@ struct TOptions {
     std::string Image;
     std::optional<TRect> Roi;
     double Sensitivity = -3.0;
+    bool SensitivityGiven = false;
+    bool Adaptive = false; // the adaptive detection instead of a preset
     std::vector<TEdit> Edits;
     std::string LabelMap;
     std::string EdgeMap;
@@ -141,6 +147,9 @@ TOptions ParseArguments(int argc, char** argv) {
             o.Roi = TRect{v[0], v[1], v[2], v[3]};
         } else if (arg == "--sensitivity") {
             o.Sensitivity = ParseReal(value(), "sensitivity");
+            o.SensitivityGiven = true;
+        } else if (arg == "--adaptive") {
+            o.Adaptive = true;
         } else if (arg == "--add" || arg == "--delete") {
             const auto v = ParseList(value(), 2, "pixel (ROW,COL)");
             o.Edits.push_back({arg == "--add" ? TEditKind::Add : TEditKind::Delete, v[0], v[1]});
@@ -197,6 +206,9 @@ TOptions ParseArguments(int argc, char** argv) {
     }
     if (o.PixelToPaq && !o.Pachymetry) {
         throw TBadInput{"--pixel-to-paq needs --pachymetry"};
+    }
+    if (o.Adaptive && o.SensitivityGiven) {
+        throw TBadInput{"--sensitivity and --adaptive exclude each other"};
     }
     if (!o.Roi) {
         throw TBadInput{"no ROI given (--roi L,T,R,B)"};
@@ -298,6 +310,22 @@ void AppendStats(std::ostringstream& out, const TDistMatrix& matrix, const TRect
     out << '}';
 }
 
+// The detection used, the cell spacing found in the ROI, and the verdict on the analysis.
+void AppendVerdict(std::ostringstream& out, bool adaptive, const TFrameQuality& quality,
+                   int analysedCells) {
+    const TAnalysisVerdict verdict = JudgeAnalysis(quality, analysedCells);
+    out << ",\"mode\":\"" << (adaptive ? "adaptive" : "preset") << "\",\"spacing_px\":"
+        << (quality.Spacing.Found ? Real17(quality.Spacing.SpacingPx) : std::string("null"))
+        << ",\"verdict\":{\"analysable\":" << (verdict.Analysable ? "true" : "false")
+        << ",\"reason\":";
+    if (verdict.Analysable) {
+        out << "null";
+    } else {
+        out << '"' << VerdictCode(verdict.Reason) << '"';
+    }
+    out << "},\"few_cells\":" << (verdict.FewCells ? "true" : "false");
+}
+
 void AppendPachymetry(std::ostringstream& out, const TPachymetryLine& line, double pixelToPaq) {
     TBFrameBuffer buffer;
     buffer.BAddFrame(QImage(), {}, 0, kFrameLevel, {}, line, kNormalSensitivity);
@@ -356,27 +384,39 @@ int Run(int argc, char** argv) {
         }
     };
 
-    TFrameAnalysis analysis =
-        AnalyseFrame(TGreyImage(grey.data(), kFramePixels), *o.Roi, o.Sensitivity);
+    const TGreyImage frame(grey.data(), kFramePixels);
+    std::optional<TAdaptiveFinder> adaptive;
+    TFrameAnalysis analysis = o.Adaptive ? AnalyseFrameAdaptive(adaptive.emplace(frame), *o.Roi)
+                                         : AnalyseFrame(frame, *o.Roi, o.Sensitivity);
     const int detected = analysis.Detected;
+    // A preset analysis is judged by an adaptive detection of its own.
+    const auto quality = [&](const TDistMatrix* matrix) {
+        return o.Adaptive ? MeasureFrameQuality(frame, *o.Roi, *adaptive, matrix)
+                          : MeasureFrameQuality(frame, *o.Roi);
+    };
 
     std::ostringstream out;
     const TRect& roi = *o.Roi;
     out << "{\"roi\":[" << roi.Left << ',' << roi.Top << ',' << roi.Right << ',' << roi.Bottom
-        << "],\"sensitivity\":" << Number(o.Sensitivity) << ",\"detected\":{\"count\":" << detected
-        << ",\"centers\":";
+        << "],\"sensitivity\":" << (o.Adaptive ? std::string("null") : Number(o.Sensitivity))
+        << ",\"detected\":{\"count\":" << detected << ",\"centers\":";
     AppendCenters(out, analysis.DetectedCentres());
     out << '}';
     if (analysis.Result != TFrameAnalysisResult::Analysed) {
         appendPachymetry(out);
         out << ",\"too_few_cells\":true,\"message\":\"" << detected
             << " centres found; the analysis needs more than " << kTooFewCentres
-            << ": no tessellation, no edits, no maps, no statistics, no overlay\"}";
+            << ": no tessellation, no edits, no maps, no statistics, no overlay\"";
+        AppendVerdict(out, o.Adaptive, quality(nullptr), 0);
+        out << '}';
         std::cout << out.str() << '\n';
         return 0;
     }
 
     TDistMatrix& matrix = *analysis.Cells;
+    // The picture is judged on the tessellation as detected, the number of cells on the
+    // tessellation as edited.
+    const TFrameQuality frameQuality = quality(&matrix);
     for (const TEdit& e : o.Edits) {
         switch (e.Kind) {
         case TEditKind::Add:
@@ -419,6 +459,8 @@ int Run(int argc, char** argv) {
     out << ']';
     AppendStats(out, matrix, *o.Roi, o.PixelToMM);
     appendPachymetry(out);
+    AppendVerdict(out, o.Adaptive, frameQuality,
+                  CellsInsideROI(matrix.CellStats(), matrix.Count(), *o.Roi));
     out << '}';
     std::cout << out.str() << '\n';
     return 0;
