@@ -1,11 +1,14 @@
 #include "RecordsGrid.h"
 
+#include "DateText.h"
 #include "ListModel.h"
 
 #include <QColor>
+#include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSqlRecord>
+#include <QTime>
 #include <algorithm>
 
 namespace endomira {
@@ -39,7 +42,18 @@ bool TRecordsGridModel::Titled(const QString& field) const {
     return false;
 }
 
+QStringList TRecordsGridModel::TitledFields() const {
+    QStringList fields;
+    for (const auto& title : Titles_) {
+        fields << title.first;
+    }
+    return fields;
+}
+
 int TRecordsGridModel::RowStatus(int row) const {
+    if (StatusSource_) {
+        return StatusSource_();
+    }
     if (StatusIndex_ < 0 || row < 0 || row >= List_.rowCount()) {
         return 1;
     }
@@ -48,6 +62,15 @@ int TRecordsGridModel::RowStatus(int row) const {
 
 QVariant TRecordsGridModel::Value(int row, const QString& column) const {
     return List_.Value(row, column);
+}
+
+QString TRecordsGridModel::DisplayText(int row, const QString& column) const {
+    const int field = List_.record().indexOf(column);
+    if (row < 0 || row >= rowCount() || field < 0) {
+        return QString();
+    }
+    const QVariant value = data(index(row, field), Qt::DisplayRole);
+    return value.isNull() ? QString() : value.toString();
 }
 
 int TRecordsGridModel::RowOf(const QString& column, int id, int fallback) {
@@ -75,7 +98,16 @@ QVariant TRecordsGridModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ForegroundRole && index.isValid()) {
         return QColor(Qt::black);
     }
-    return QIdentityProxyModel::data(index, role);
+    QVariant value = QIdentityProxyModel::data(index, role);
+    if (role == Qt::DisplayRole) {
+        if (value.typeId() == QMetaType::QDate) {
+            return DateToText(value.toDate());
+        }
+        if (value.typeId() == QMetaType::QTime) {
+            return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+        }
+    }
+    return value;
 }
 
 QVariant TRecordsGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -130,6 +162,15 @@ void TRecordsGrid::ApplyColumns() {
     for (int c = 0; c < columns; ++c) {
         const QString field = Model_->FieldName(c);
         setColumnHidden(c, !Model_->Titled(field));
+    }
+    // The columns stand in the order of their titles, whatever the order of the statement.
+    const QSqlRecord record = Model_->List().record();
+    int place = 0;
+    for (const QString& field : Model_->TitledFields()) {
+        const int column = record.indexOf(field);
+        if (column >= 0) {
+            horizontalHeader()->moveSection(horizontalHeader()->visualIndex(column), place++);
+        }
     }
     resizeColumnsToContents();
     FitStretchColumn();
@@ -202,6 +243,13 @@ void TRecordsGrid::SetCurrentRow(int row) {
 void TRecordsGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
     emit KeyPressed(event->key());
+}
+
+void TRecordsGrid::keyReleaseEvent(QKeyEvent* event) {
+    QTableView::keyReleaseEvent(event);
+    if (!event->isAutoRepeat()) {
+        emit KeyReleased(event->key());
+    }
 }
 
 } // namespace endomira
