@@ -163,16 +163,26 @@ void TRecordsGrid::ApplyColumns() {
         const QString field = Model_->FieldName(c);
         setColumnHidden(c, !Model_->Titled(field));
     }
-    // The columns stand in the order of their titles, whatever the order of the statement.
+    // The columns stand in the order of their titles, whatever the order of the statement;
+    // only a column found before the one it follows is moved (each move lays the grid out).
     const QSqlRecord record = Model_->List().record();
-    int place = 0;
+    int previous = -1;
     for (const QString& field : Model_->TitledFields()) {
         const int column = record.indexOf(field);
-        if (column >= 0) {
-            horizontalHeader()->moveSection(horizontalHeader()->visualIndex(column), place++);
+        if (column < 0) {
+            continue;
         }
+        int place = horizontalHeader()->visualIndex(column);
+        if (place < previous) {
+            horizontalHeader()->moveSection(place, previous);
+            place = previous;
+        }
+        previous = place;
     }
     resizeColumnsToContents();
+    // The stretch column's own width, measured once per search rather than at every fit.
+    const int stretch = record.indexOf(StretchColumn_);
+    StretchContentWidth_ = stretch >= 0 ? columnWidth(stretch) : 0;
     FitStretchColumn();
 }
 
@@ -190,7 +200,7 @@ void TRecordsGrid::FitStretchColumn() {
         }
     }
     if (stretch >= 0) {
-        setColumnWidth(stretch, std::max(sizeHintForColumn(stretch), viewport()->width() - others));
+        setColumnWidth(stretch, std::max(StretchContentWidth_, viewport()->width() - others));
     }
 }
 

@@ -92,6 +92,7 @@ private:
 
     TRecordsGridModel* Model_;
     QString StretchColumn_;
+    int StretchContentWidth_ = 0;
 };
 
 } // namespace endomira
