@@ -464,11 +464,8 @@ int TBDEndomira::ListPatients(const QString& name, int status, int recordNumber,
     if (doctorId > 0) {
         params.insert(QStringLiteral("ParamDoctor"), doctorId);
     }
-    if (doctorId >= 0) {
-        conditions << (joinExams ? QStringLiteral("and ") + examTest + u' '
-                                 : QStringLiteral("and exists (select 1 from exame where "
-                                                  "EXM_Paciente=PAC_ID and ") +
-                                       examTest + QStringLiteral(") "));
+    if (doctorId >= 0 && joinExams) {
+        conditions << QStringLiteral("and ") + examTest + u' ';
     }
     if (!sex.isEmpty()) {
         conditions << QStringLiteral("and Pac_Sexo=:ParamSexo ");
@@ -480,6 +477,13 @@ int TBDEndomira::ListPatients(const QString& name, int status, int recordNumber,
         params.insert(QStringLiteral("DataF"), *to);
     }
     conditions << NameConditions(name, QStringLiteral("PAC_NOME"), params, true);
+    if (doctorId >= 0 && !joinExams) {
+        // Last: the server tests the conditions in this order, and the name rules out most
+        // patients at the cost of a comparison, where this looks their exams up.
+        conditions << QStringLiteral("and exists (select 1 from exame where EXM_Paciente=PAC_ID "
+                                     "and ") +
+                          examTest + QStringLiteral(") ");
+    }
 
     QStringList lines;
     QStringList countLines;

@@ -179,8 +179,25 @@ void TRecordsGrid::ApplyColumns() {
         }
         previous = place;
     }
-    resizeColumnsToContents();
-    // The stretch column's own width, measured once per search rather than at every fit.
+    // A column is measured on the rows of the first search that has rows; later searches keep
+    // its width, so that the columns stay put while the operator types (and measuring is the
+    // dearest part of showing a new list).
+    const bool rows = Model_->rowCount() > 0;
+    for (int c = 0; c < columns; ++c) {
+        if (isColumnHidden(c)) {
+            continue;
+        }
+        const QString field = Model_->FieldName(c);
+        if (const auto known = Widths_.find(field); known != Widths_.end()) {
+            setColumnWidth(c, known->second);
+        } else {
+            resizeColumnToContents(c);
+            if (rows) {
+                Widths_[field] = columnWidth(c);
+            }
+        }
+    }
+    // The stretch column's own width: what the others leave can only add to it.
     const int stretch = record.indexOf(StretchColumn_);
     StretchContentWidth_ = stretch >= 0 ? columnWidth(stretch) : 0;
     FitStretchColumn();

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,8 @@ private:
     TRecordsGridModel* Model_;
     QString StretchColumn_;
     int StretchContentWidth_ = 0;
+    // Column widths by field, once measured on rows.
+    std::map<QString, int> Widths_;
 };
 
 } // namespace endomira

@@ -231,7 +231,7 @@ void TfrmExaminationManager::FormShow() {
     SelectedDoctorId_ = doctor != nullptr ? doctor->Id : 0;
     Lbl_CRM_->setText(QStringLiteral("CRM : ") + (doctor != nullptr ? doctor->CRM : QString()));
     const QColor counter(kCounterRed, kCounterGreen, kCounterBlue);
-    for (QLabel* label : {lbl_exm_listpat_, lbl_ExmListExm_}) {
+    for (QLabel* label : {lbl_exm_listpat_, Lbl_PAC_Nome_, lbl_ExmListExm_}) {
         Colour(label, counter, Qt::white);
     }
     Edt_ExmPatFilter_->setFocus();
