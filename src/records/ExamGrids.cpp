@@ -10,10 +10,10 @@ namespace endomira {
 
 std::vector<TDoctorList> LoadActiveDoctors(TDataModule1& dataModule, QComboBox* combo) {
     using TList = TDataModule1::TList;
+    // Without a count statement the list is fetched whole.
     const int rows = dataModule.OpenList(
         TList::Doctors,
         {QStringLiteral("select * from MEDICO where MED_STATUS=1 order by MED_ID")});
-    dataModule.FetchTo(TList::Doctors, rows);
     const TListModel& list = dataModule.List(TList::Doctors);
     std::vector<TDoctorList> table;
     table.reserve(static_cast<std::size_t>(rows));
