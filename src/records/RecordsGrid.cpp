@@ -179,10 +179,9 @@ void TRecordsGrid::ApplyColumns() {
         }
         previous = place;
     }
-    // A column is measured on the rows of the first search that has rows; later searches keep
-    // its width, so that the columns stay put while the operator types (and measuring is the
-    // dearest part of showing a new list).
-    const bool rows = Model_->rowCount() > 0;
+    // A column is measured until its rows make it wider than its title; later searches keep
+    // that width, so that the columns stay put while the operator types (and measuring is the
+    // dearest part of showing a new list). A column of empty cells is measured again.
     for (int c = 0; c < columns; ++c) {
         if (isColumnHidden(c)) {
             continue;
@@ -192,7 +191,7 @@ void TRecordsGrid::ApplyColumns() {
             setColumnWidth(c, known->second);
         } else {
             resizeColumnToContents(c);
-            if (rows) {
+            if (columnWidth(c) > horizontalHeader()->sectionSizeHint(c)) {
                 Widths_[field] = columnWidth(c);
             }
         }
