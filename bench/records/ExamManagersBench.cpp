@@ -6,7 +6,10 @@
 //
 //   Exam*:   the examination manager.
 //   Review*: the exam review manager, filter shown, "Todos..." chosen.
-//   *Keystroke_*: one key in a filter edit until both grids are painted again.
+//   *Keystroke_*: one key in a filter edit until both grids are painted again: the first letter
+//           of a name, the last letter of "silva", of "maria silva" (a list shorter than one
+//           fetch block, whose count is not searched apart), the name emptied, and (review
+//           manager) the last digit of a record number.
 //   *Arrow: Down or Up in the patient grid until the exam list (and the review manager's
 //           summary) is painted again.
 //   LoadExam: reading one stored exam into an exam record, the part of opening a stored
@@ -126,6 +129,12 @@ void BM_Exam_Keystroke_Word(benchmark::State& state) {
                QStringLiteral("a"));
 }
 
+// A first name and a surname: a list shorter than one fetch block.
+void BM_Exam_Keystroke_TwoWords(benchmark::State& state) {
+    Keystrokes(state, gContext->Exam, "Edt_ExmPatFilter", QStringLiteral("maria silv"), Qt::Key_A,
+               QStringLiteral("a"));
+}
+
 void BM_Exam_Keystroke_ClearName(benchmark::State& state) {
     Keystrokes(state, gContext->Exam, "Edt_ExmPatFilter", QStringLiteral("m"), Qt::Key_Backspace,
                QString());
@@ -143,6 +152,11 @@ void BM_Review_Keystroke_FirstLetter(benchmark::State& state) {
 void BM_Review_Keystroke_Word(benchmark::State& state) {
     Keystrokes(state, gContext->Review, "Edt_MVExm_Patient", QStringLiteral("silv"), Qt::Key_A,
                QStringLiteral("a"));
+}
+
+void BM_Review_Keystroke_TwoWords(benchmark::State& state) {
+    Keystrokes(state, gContext->Review, "Edt_MVExm_Patient", QStringLiteral("maria silv"),
+               Qt::Key_A, QStringLiteral("a"));
 }
 
 void BM_Review_Keystroke_ClearName(benchmark::State& state) {
@@ -179,10 +193,12 @@ void Timed(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Exam_Keystroke_FirstLetter)->Apply(Timed);
 BENCHMARK(BM_Exam_Keystroke_Word)->Apply(Timed);
+BENCHMARK(BM_Exam_Keystroke_TwoWords)->Apply(Timed);
 BENCHMARK(BM_Exam_Keystroke_ClearName)->Apply(Timed);
 BENCHMARK(BM_Exam_Arrow)->Apply(Timed);
 BENCHMARK(BM_Review_Keystroke_FirstLetter)->Apply(Timed);
 BENCHMARK(BM_Review_Keystroke_Word)->Apply(Timed);
+BENCHMARK(BM_Review_Keystroke_TwoWords)->Apply(Timed);
 BENCHMARK(BM_Review_Keystroke_ClearName)->Apply(Timed);
 BENCHMARK(BM_Review_Keystroke_RecordNumber)->Apply(Timed);
 BENCHMARK(BM_Review_Arrow)->Apply(Timed);
