@@ -22,10 +22,10 @@ status=0
 for name in "${names[@]}"; do
   exe="$(find "${RELEASE}/bench" -type f -name "bench_${name}" -perm -u+x | head -n 1)"
   [ -n "${exe}" ] || die "no benchmark bench_${name} in ${RELEASE}/bench"
-  # The record layer's and the record windows' benchmarks work on a database.
-  case "${name}" in
-    persistence | records | exam_managers) start_firebird ;;
-  esac
+  if [ "${name}" = persistence ] || [ "${name}" = records ] || [ "${name}" = exam_managers ]; then
+    # Their clinic-sized database is kept in the build tree between runs.
+    start_firebird "${ENDOMIRA_HOME}/Database" "${RELEASE}/bench-data/persistence"
+  fi
   log "bench_${name}"
   # shellcheck disable=SC2086
   "${exe}" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true ${BENCH_ARGS:-} \

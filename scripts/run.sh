@@ -10,7 +10,7 @@ RELEASE="${ENDOMIRA_BUILD}/release"
 
 install_packages
 configure_and_build "${RELEASE}" -DCMAKE_BUILD_TYPE=Release -- endomira endomira-dbinit
-start_firebird
+start_firebird "${ENDOMIRA_HOME}/Database"
 prepare_program_folder "${RELEASE}"
 
 PROGRAM="${ENDOMIRA_HOME}/endomira"

@@ -10,7 +10,8 @@ SANITIZE="${ENDOMIRA_BUILD}/sanitize"
 
 install_packages
 configure_and_build "${RELEASE}" -DCMAKE_BUILD_TYPE=Release --
-start_firebird
+# The tests make their databases in the temporary folder.
+start_firebird "${ENDOMIRA_HOME}/Database" "${TMPDIR:-/tmp}"
 prepare_program_folder "${RELEASE}"
 
 export XDG_RUNTIME_DIR="${ENDOMIRA_BUILD}/runtime"

@@ -1,10 +1,13 @@
 #include "SimulatedCamera.h"
 
+#include "SyntheticEndothelium.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <thread>
 
@@ -14,6 +17,49 @@ namespace {
 
 constexpr QRgb kMarkerMagenta = 0xFF00FF;
 constexpr QRgb kMarkerGreen = 0x00FF00;
+constexpr QRgb kLabelBackground = 0x000000;
+constexpr QRgb kLabelText = 0xFFDC00;
+
+// The word "SIMULAÇÃO" in a pixel font 9 rows high (accents on row 0 and 1, cedilla on row 8),
+// each letter 5 columns wide with one column between letters.
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphRows = 9;
+constexpr int kLabelPadding = 2;
+constexpr const char* kSimulationWord[][kGlyphRows] = {
+    {".....", ".###.", "#...#", "#....", ".###.", "....#", "#...#", ".###.", "....."}, // S
+    {".....", ".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###.", "....."}, // I
+    {".....", "#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#", "....."}, // M
+    {".....", "#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", "....."}, // U
+    {".....", "#....", "#....", "#....", "#....", "#....", "#....", "#####", "....."}, // L
+    {".....", ".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#", "....."}, // A
+    {".....", ".###.", "#...#", "#....", "#....", "#....", "#...#", ".###.", "..##."}, // Ç
+    {".##.#", "#..#.", ".###.", "#...#", "#####", "#...#", "#...#", "#...#", "....."}, // Ã
+    {".....", ".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", "....."}, // O
+};
+constexpr int kWordLetters = static_cast<int>(std::size(kSimulationWord));
+constexpr int kLabelWidth = kWordLetters * (kGlyphWidth + 1) - 1 + 2 * kLabelPadding;
+// Where the labels start: the top band from the left, the bottom band towards the right.
+constexpr int kLabelInset = 16;
+
+void SetRgb(uchar* line, int x, QRgb c) {
+    line[3 * x] = static_cast<uchar>(qRed(c));
+    line[3 * x + 1] = static_cast<uchar>(qGreen(c));
+    line[3 * x + 2] = static_cast<uchar>(qBlue(c));
+}
+
+// The word on its dark box, rows top ... top + 8 from column left on.
+void DrawSimulationLabel(QImage& frame, int left, int top) {
+    for (int row = 0; row < kGlyphRows; ++row) {
+        uchar* line = frame.scanLine(top + row);
+        for (int i = 0; i < kLabelWidth; ++i) {
+            const int letter = (i - kLabelPadding) / (kGlyphWidth + 1);
+            const int column = (i - kLabelPadding) % (kGlyphWidth + 1);
+            const bool ink = i >= kLabelPadding && letter < kWordLetters && column < kGlyphWidth &&
+                             kSimulationWord[letter][row][column] == '#';
+            SetRgb(line, left + i, ink ? kLabelText : kLabelBackground);
+        }
+    }
+}
 
 // A small deterministic generator, so that the simulated eye and mosaic are the same on every
 // machine and every run.
@@ -114,12 +160,76 @@ void DrawSimulationMarker(QImage& frame) {
                 x = std::max(x, w - band) - 1;
                 continue;
             }
-            const QRgb c = ((x / 8 + y / 8) % 2 == 0) ? kMarkerMagenta : kMarkerGreen;
-            line[3 * x] = static_cast<uchar>(qRed(c));
-            line[3 * x + 1] = static_cast<uchar>(qGreen(c));
-            line[3 * x + 2] = static_cast<uchar>(qBlue(c));
+            SetRgb(line, x, ((x / 8 + y / 8) % 2 == 0) ? kMarkerMagenta : kMarkerGreen);
         }
     }
+    // Every frame says what it is, also once captured and stored, where the live view's own
+    // caption is gone: in the top band and in the bottom one.
+    if (w >= kLabelWidth + 2 * kLabelInset && h >= 2 * kGlyphRows) {
+        DrawSimulationLabel(frame, kLabelInset, 0);
+        DrawSimulationLabel(frame, w - kLabelInset - kLabelWidth, h - kGlyphRows);
+    }
+}
+
+namespace {
+
+// The key's 32 bits, then 8 check bits, one 8-pixel block each along the top band, right of the
+// band's word: green for 1, magenta for 0.
+constexpr int kKeyBits = 32;
+constexpr int kCheckBits = 8;
+constexpr int kKeyFirstBlock = 10;
+static_assert(8 * kKeyFirstBlock >= kLabelInset + kLabelWidth, "the key clears the word");
+
+std::uint8_t KeyCheck(std::uint32_t key) {
+    std::uint8_t check = 0x5Au;
+    for (int shift = 0; shift < 32; shift += 8) {
+        check = static_cast<std::uint8_t>((check ^ ((key >> shift) & 0xFFu)) * 31u + 7u);
+    }
+    return check;
+}
+
+} // namespace
+
+void WriteSimulationKey(QImage& frame, std::uint32_t key) {
+    if (frame.format() != QImage::Format_RGB888 ||
+        frame.width() < 8 * (kKeyFirstBlock + kKeyBits + kCheckBits) ||
+        frame.height() < kSimulationMarkerWidth) {
+        return;
+    }
+    const std::uint64_t bits = key | (static_cast<std::uint64_t>(KeyCheck(key)) << kKeyBits);
+    for (int bit = 0; bit < kKeyBits + kCheckBits; ++bit) {
+        const QRgb c = ((bits >> bit) & 1u) != 0 ? kMarkerGreen : kMarkerMagenta;
+        for (int y = 0; y < kSimulationMarkerWidth; ++y) {
+            uchar* line = frame.scanLine(y);
+            for (int x = 8 * (kKeyFirstBlock + bit); x < 8 * (kKeyFirstBlock + bit + 1); ++x) {
+                line[3 * x] = static_cast<uchar>(qRed(c));
+                line[3 * x + 1] = static_cast<uchar>(qGreen(c));
+                line[3 * x + 2] = static_cast<uchar>(qBlue(c));
+            }
+        }
+    }
+}
+
+std::optional<std::uint32_t> ReadSimulationKey(const QImage& frame) {
+    if (frame.isNull() || frame.width() < 8 * (kKeyFirstBlock + kKeyBits + kCheckBits) ||
+        frame.height() < kSimulationMarkerWidth) {
+        return std::nullopt;
+    }
+    std::uint64_t bits = 0;
+    for (int bit = 0; bit < kKeyBits + kCheckBits; ++bit) {
+        const QRgb c =
+            frame.pixel(8 * (kKeyFirstBlock + bit) + 4, kSimulationMarkerWidth / 2) & 0xFFFFFFu;
+        if (c == kMarkerGreen) {
+            bits |= std::uint64_t{1} << bit;
+        } else if (c != kMarkerMagenta) {
+            return std::nullopt;
+        }
+    }
+    const auto key = static_cast<std::uint32_t>(bits & 0xFFFFFFFFu);
+    if (static_cast<std::uint8_t>(bits >> kKeyBits) != KeyCheck(key)) {
+        return std::nullopt;
+    }
+    return key;
 }
 
 bool HasSimulationMarker(const QImage& frame) {
@@ -133,6 +243,7 @@ bool HasSimulationMarker(const QImage& frame) {
     const int band = kSimulationMarkerWidth;
     bool magenta = false;
     bool green = false;
+    bool word = false;
     for (int y = 0; y < h; ++y) {
         const uchar* line = img.constScanLine(y);
         for (int x = 0; x < w; ++x) {
@@ -144,12 +255,14 @@ bool HasSimulationMarker(const QImage& frame) {
                 magenta = true;
             } else if (c == kMarkerGreen) {
                 green = true;
-            } else {
+            } else if (c == kLabelText) {
+                word = true;
+            } else if (c != kLabelBackground) {
                 return false;
             }
         }
     }
-    return magenta && green;
+    return magenta && green && word;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -159,80 +272,39 @@ TEndotheliumRenderer::TEndotheliumRenderer(int width, int height, std::uint32_t 
       TexHeight_(height + 2 * 24) {
     TRandom random(seed);
 
-    // Cell centres on a jittered hexagonal lattice; the jitter and a varied brightness per cell
-    // give the mosaic the irregular look of a real endothelium.
-    constexpr double spacing = 15.0;
-    constexpr double kLevel = 111.0;
-    constexpr double kSwing = 0.74;
-    const double rowHeight = spacing * std::numbers::sqrt3 / 2.0;
-    struct TSeed {
-        float X, Y, Brightness;
-    };
-    const int bucketsX = static_cast<int>(TexWidth_ / spacing) + 4;
-    const int bucketsY = static_cast<int>(TexHeight_ / spacing) + 4;
-    std::vector<std::vector<TSeed>> buckets(static_cast<std::size_t>(bucketsX * bucketsY));
-    const int rows = static_cast<int>(TexHeight_ / rowHeight) + 3;
-    const int cols = static_cast<int>(TexWidth_ / spacing) + 3;
-    for (int j = -1; j < rows; ++j) {
-        for (int i = -1; i < cols; ++i) {
-            const double x = i * spacing + ((j & 1) ? spacing / 2.0 : 0.0) +
-                             (random.Uniform() - 0.5) * 0.45 * spacing;
-            const double y = j * rowHeight + (random.Uniform() - 0.5) * 0.45 * spacing;
-            const double b = 172.0 + 36.0 * (random.Uniform() - 0.5);
-            const int bx = static_cast<int>(std::floor(x / spacing)) + 2;
-            const int by = static_cast<int>(std::floor(y / spacing)) + 2;
-            if (bx >= 0 && bx < bucketsX && by >= 0 && by < bucketsY) {
-                buckets[static_cast<std::size_t>(by * bucketsX + bx)].push_back(
-                    {static_cast<float>(x), static_cast<float>(y), static_cast<float>(b)});
-            }
-        }
-    }
+    // The mosaic is the synthetic endothelium of the tests, with the margin the drift needs:
+    // domed bodies, dark borders, irregular cells of varied brightness.
+    synthetic::TEndotheliumParams params;
+    params.Seed = seed;
+    params.Width = TexWidth_;
+    params.Height = TexHeight_;
+    params.CellsPerMm2 = kMosaicCellsPerMm2;
+    params.MmPerPixel = kMosaicMmPerPixel;
+    params.Kind = synthetic::TBodyKind::Domed;
+    params.Jitter = 0.38;  // some five- and seven-sided cells among the hexagons
+    params.Noise = 0.0;    // the sensor's noise is added per frame
+    params.Gradient = 0.0; // the optics' lighting is applied per frame
+    const synthetic::TEndotheliumFrame mosaic = synthetic::GenerateEndothelium(params);
+    Centres_ = mosaic.Centres;
 
-    Texture_.resize(static_cast<std::size_t>(TexWidth_) * static_cast<std::size_t>(TexHeight_));
-    const double bodyRadius = spacing / 2.0;
-    for (int py = 0; py < TexHeight_; ++py) {
-        for (int px = 0; px < TexWidth_; ++px) {
-            const double x = px + 0.5;
-            const double y = py + 0.5;
-            const int bx = static_cast<int>(std::floor(x / spacing)) + 2;
-            const int by = static_cast<int>(std::floor(y / spacing)) + 2;
-            double d1 = 1e9;
-            double d2 = 1e9;
-            float brightness = 170.0f;
-            for (int v = by - 2; v <= by + 2; ++v) {
-                for (int u = bx - 2; u <= bx + 2; ++u) {
-                    if (u < 0 || u >= bucketsX || v < 0 || v >= bucketsY) {
-                        continue;
-                    }
-                    for (const auto& s : buckets[static_cast<std::size_t>(v * bucketsX + u)]) {
-                        const double ddx = x - s.X;
-                        const double ddy = y - s.Y;
-                        const double d = ddx * ddx + ddy * ddy; // squared until the end
-                        if (d < d1) {
-                            d2 = d1;
-                            d1 = d;
-                            brightness = s.Brightness;
-                        } else if (d < d2) {
-                            d2 = d;
-                        }
-                    }
-                }
-            }
-            d1 = std::sqrt(d1);
-            d2 = std::sqrt(d2);
-            // Half the difference of the two nearest distances is about the distance to the
-            // border between the two cells.
-            const double edge = (d2 - d1) / 2.0;
-            const double r = std::min(1.0, d1 / bodyRadius);
-            const double body = brightness * (1.0 - 0.10 * r * r);
-            const double border = 38.0;
-            const double v = body - (body - border) * std::exp(-(edge * edge) / 0.8);
-            // Levels chosen so that a sharp frame has a grey mean near 110 and a deviation near
-            // 30, what the automatic capture expects of a good picture; blur lowers the
-            // deviation well below that.
-            Texture_[static_cast<std::size_t>(py) * TexWidth_ + px] =
-                static_cast<float>(kLevel + (v + 3.0 * random.Normal() - 128.0) * kSwing);
-        }
+    // Levels chosen so that a sharp frame has a grey mean near 110 and a deviation near 27.5,
+    // what the automatic capture expects of a good picture; blur lowers the deviation below it.
+    double mean = 0.0;
+    for (const std::uint8_t g : mosaic.Grey) {
+        mean += g;
+    }
+    mean /= static_cast<double>(mosaic.Grey.size());
+    double spread = 0.0;
+    for (const std::uint8_t g : mosaic.Grey) {
+        spread += (g - mean) * (g - mean);
+    }
+    spread = std::sqrt(spread / static_cast<double>(mosaic.Grey.size()));
+    constexpr double kLevel = 118.0;
+    constexpr double kSpread = 27.8;
+    const double scale = spread > 0.0 ? kSpread / spread : 0.0;
+    Texture_.resize(mosaic.Grey.size());
+    for (std::size_t i = 0; i < mosaic.Grey.size(); ++i) {
+        Texture_[i] = static_cast<float>(kLevel + (mosaic.Grey[i] - mean) * scale);
     }
 
     Illumination_.resize(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_));
@@ -258,11 +330,35 @@ double TEndotheliumRenderer::DefocusAt(double seconds) {
     return kMaxDefocus * (1.0 - std::cos(2.0 * std::numbers::pi * phase)) / 2.0;
 }
 
+QPointF TEndotheliumRenderer::DriftAt(double seconds) {
+    return QPointF(18.0 * std::sin(2.0 * std::numbers::pi * seconds / 23.0),
+                   14.0 * std::sin(2.0 * std::numbers::pi * seconds / 31.0 + 1.0));
+}
+
 QImage TEndotheliumRenderer::Render(double seconds, const TSimulatedPicture& picture) const {
-    const double dx = 18.0 * std::sin(2.0 * std::numbers::pi * seconds / 23.0);
-    const double dy = 14.0 * std::sin(2.0 * std::numbers::pi * seconds / 31.0 + 1.0);
-    const auto noiseSeed = static_cast<std::uint32_t>(std::llround(seconds * 1000.0));
-    return RenderFrame(dx, dy, DefocusAt(seconds), picture, noiseSeed);
+    // The moment in whole milliseconds, written into the frame's band, from which the frame's
+    // drift and so its true cells follow.
+    const auto key = static_cast<std::uint32_t>(std::llround(std::max(0.0, seconds) * 1000.0));
+    const double moment = key / 1000.0;
+    const QPointF drift = DriftAt(moment);
+    QImage frame = RenderFrame(drift.x(), drift.y(), DefocusAt(moment), picture, key);
+    WriteSimulationKey(frame, key);
+    return frame;
+}
+
+std::vector<QPointF> TEndotheliumRenderer::TrueCentres(double dx, double dy) const {
+    dx = std::clamp(dx, -Margin_ + 1.0, Margin_ - 1.0);
+    dy = std::clamp(dy, -Margin_ + 1.0, Margin_ - 1.0);
+    std::vector<QPointF> centres;
+    for (const synthetic::TTrueCentre& c : Centres_) {
+        // A frame pixel shows the mosaic at its own position plus the margin and the drift.
+        const double row = c.Row - (Margin_ + dy);
+        const double col = c.Col - (Margin_ + dx);
+        if (row >= 0.0 && row <= Height_ - 1 && col >= 0.0 && col <= Width_ - 1) {
+            centres.emplace_back(col, row);
+        }
+    }
+    return centres;
 }
 
 QImage TEndotheliumRenderer::RenderFrame(double dx, double dy, double sigma,
@@ -478,7 +574,7 @@ TSettingResult TSimulatedSource::ApplySetting(int index, int value, int flags) {
     return TSettingResult::Applied;
 }
 
-void TSimulatedMainCamera::Prepare(int width, int height) {
+std::shared_ptr<const TEndotheliumRenderer> SimulatedMosaic(int width, int height) {
     // The mosaic takes a moment to render and never changes: every simulated main camera of
     // the run shares the one of its size.
     static std::mutex cacheLock;
@@ -487,7 +583,20 @@ void TSimulatedMainCamera::Prepare(int width, int height) {
     if (!cache || cache->Width() != width || cache->Height() != height) {
         cache = std::make_shared<const TEndotheliumRenderer>(width, height);
     }
-    Renderer_ = cache;
+    return cache;
+}
+
+std::optional<std::vector<QPointF>> SimulatedFrameTruth(const QImage& frame) {
+    const std::optional<std::uint32_t> key = ReadSimulationKey(frame);
+    if (!key) {
+        return std::nullopt;
+    }
+    const QPointF drift = TEndotheliumRenderer::DriftAt(*key / 1000.0);
+    return SimulatedMosaic(frame.width(), frame.height())->TrueCentres(drift.x(), drift.y());
+}
+
+void TSimulatedMainCamera::Prepare(int width, int height) {
+    Renderer_ = SimulatedMosaic(width, height);
 }
 
 QImage TSimulatedMainCamera::RenderAt(double seconds, const TSimulatedPicture& picture) {

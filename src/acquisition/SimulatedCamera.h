@@ -1,21 +1,31 @@
 #pragma once
 
+#include "SyntheticEndothelium.h"
 #include "VideoSource.h"
 
 #include <QImage>
+#include <QPointF>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace endomira {
 
-// Every simulated frame carries dashes of magenta and green in its outer band, inside the
-// 9-pixel margin that detection never reads, so that no simulated frame passes for a patient's.
+// Every simulated frame carries dashes of magenta and green in its outer band and the word
+// "SIMULAÇÃO" in yellow on black in its top and bottom bands, inside the 9-pixel margin that
+// detection never reads, so that no simulated frame passes for a patient's, also once captured
+// and stored.
 inline constexpr int kSimulationMarkerWidth = 6;
 void DrawSimulationMarker(QImage& frame);
-// True when the whole outer band of an RGB888 frame is the marker's.
+// True when the whole outer band of an RGB888 frame is the marker's, the word included.
 bool HasSimulationMarker(const QImage& frame);
+// A simulated main-camera frame carries, in the marker's colours along its top band, the moment
+// of the stream it was drawn at (milliseconds), from which its true cells follow.
+void WriteSimulationKey(QImage& frame, std::uint32_t key);
+std::optional<std::uint32_t> ReadSimulationKey(const QImage& frame);
 
 // The picture settings of a simulated camera (brightness, contrast, gain).
 struct TSimulatedPicture {
@@ -25,11 +35,13 @@ struct TSimulatedPicture {
     bool AutoGain = true; // automatic gain keeps unity
 };
 
-// Live picture of a corneal endothelium as the instrument's main camera would see it: a mosaic
-// of bright cell bodies with dark borders, about 15 pixels across (some 2600 cells/mm^2 at
-// 0.0014 mm per pixel), under an uneven illumination. The mosaic is rendered once; each frame
-// samples it with a slow drift, blurs it by the focus of the moment, adds sensor noise and
-// applies the picture settings.
+// Live picture of a corneal endothelium as the instrument's main camera would see it: the
+// synthetic mosaic of bright domed cell bodies with dark borders, about 18 pixels across (1800
+// cells/mm^2 at 0.0014 mm per pixel, some 1050 cells in a frame: below the 1300 blobs the
+// detection takes in one frame), under an uneven illumination. The mosaic is rendered once;
+// each frame samples it with a slow drift, blurs it by the focus of the moment, adds sensor
+// noise and applies the picture settings. The cells' true centres are known, so a frame's
+// measured density can be checked against the truth.
 class TEndotheliumRenderer {
 public:
     explicit TEndotheliumRenderer(int width = 640, int height = 480, std::uint32_t seed = 20240u);
@@ -49,15 +61,24 @@ public:
     int Width() const { return Width_; }
     int Height() const { return Height_; }
 
+    static constexpr double kMosaicCellsPerMm2 = 1800.0;
+    static constexpr double kMosaicMmPerPixel = 0.0014;
+    // The drift of the live stream at a moment (pixels).
+    static QPointF DriftAt(double seconds);
+    // The true cell centres of the frame drawn with that drift, in frame pixels (x column, y row),
+    // those inside the frame.
+    std::vector<QPointF> TrueCentres(double dx, double dy) const;
+
 private:
     int Width_;
     int Height_;
     int Margin_;
     int TexWidth_;
     int TexHeight_;
-    std::vector<float> Texture_;      // the mosaic, grey levels
-    std::vector<float> Illumination_; // per frame pixel, the optics' uneven lighting
-    std::vector<float> Noise_;        // a long run of sensor noise sampled at random offsets
+    std::vector<float> Texture_;                  // the mosaic, grey levels
+    std::vector<synthetic::TTrueCentre> Centres_; // the mosaic's cells
+    std::vector<float> Illumination_;             // per frame pixel, the optics' uneven lighting
+    std::vector<float> Noise_; // a long run of sensor noise sampled at random offsets
 };
 
 // The auxiliary camera's view of an eye (sclera, iris, pupil and the light's reflections),
@@ -73,6 +94,12 @@ private:
     int Margin_;
     QImage Base_;
 };
+
+// The mosaic of the simulated main camera for frames of that size, shared by every camera.
+std::shared_ptr<const TEndotheliumRenderer> SimulatedMosaic(int width, int height);
+// The true cell centres (x column, y row) of a frame the simulated main camera delivered, read from
+// its key; none for any other picture (a flipped one included).
+std::optional<std::vector<QPointF>> SimulatedFrameTruth(const QImage& frame);
 
 // A simulated device: paces frames at about 30 per second and offers brightness, contrast and
 // gain, which change the picture.

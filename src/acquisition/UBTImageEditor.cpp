@@ -1,5 +1,6 @@
 #include "UBTImageEditor.h"
 
+#include "CellOverlay.h"
 #include "RealText.h"
 
 #include <QPainter>
@@ -87,9 +88,7 @@ void TBImage32Editor::DrawShape(int x0, int y0, int x1, int y1) {
     }
     MakeThirtyTwoBit(*View_);
     QPainter painter(View_);
-    painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(Qt::NoBrush);
+    SetRubberBandPen(painter);
     // The outline runs through the corner pixels themselves.
     const QRect rect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0));
     if (ShapeKind_ == skEllipse) {

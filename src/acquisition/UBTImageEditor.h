@@ -8,9 +8,10 @@
 
 namespace endomira {
 
-// Rubber-band selection over an image view: the band is drawn in not-xor straight into the
-// view's pixels, so drawing it a second time removes it, and a copy of the picture taken when
-// the editor is attached puts the view back before each new selection.
+// Rubber-band selection over an image view: the band is drawn in not-xor with the two-tone pen
+// of the rubber bands (SetRubberBandPen) straight into the view's pixels, so drawing it a
+// second time removes it, and a copy of the picture taken when the editor is attached puts the
+// view back before each new selection.
 //
 // The editor does not show anything itself; the window forwards the view's mouse events to it.
 class TBImage32Editor {

@@ -304,7 +304,13 @@ void TfrmCalibration::spbAcceptCalibrationClick() {
         ShowMessageBox(QStringLiteral("Não foi possível gravar a calibração no arquivo de "
                                       "configurações!"),
                        QStringLiteral("ERRO"), mbOK);
+        return;
     }
+    // The factor as stored; the program goes on with the scale it loaded at start.
+    ShowMessageDlg(QStringLiteral("Calibração gravada: %1 mm por pixel.\r"
+                                  "A nova escala passa a valer no próximo início do programa.")
+                       .arg(CalibrationValues(*Editor_).Factor),
+                   TMsgKind::Information, mbOK);
 }
 
 } // namespace endomira

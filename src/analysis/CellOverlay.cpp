@@ -425,6 +425,26 @@ void DrawPachymetryLine(QImage& picture, const TPachymetryLine& line) {
     }
 }
 
+void SetRubberBandPen(QPainter& canvas) {
+    // One 8 x 8 tile of diagonal stripes 4 pixels wide: along a row or a column the tones
+    // change every 4 pixels. The tile is tied to the picture's pixels, so a second drawing of
+    // the same outline meets the same tones.
+    static const QBrush kTwoTones = [] {
+        QImage tile(8, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                tile.setPixel(x, y, ((x + y) / 4) % 2 == 0 ? qRgb(0, 0, 0) : qRgb(127, 127, 127));
+            }
+        }
+        return QBrush(tile);
+    }();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setBrushOrigin(0, 0);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(QPen(kTwoTones, 0));
+    canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+}
+
 void DrawROIRectangle(QPainter& canvas, const TRect& rect, const QColor& colour) {
     const TRect r = rect.Normalized();
     if (!IsROIAreaValid(r)) {
@@ -437,7 +457,17 @@ void DrawROIRectangle(QPainter& canvas, const TRect& rect, const QColor& colour)
     // A cosmetic pen along the rectangle's pixel edges gives the outline the rectangle command
     // of the original platform draws: the right and bottom edges lie one pixel inside.
     canvas.drawRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
-    canvas.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    SetRubberBandPen(canvas);
+}
+
+void DrawRubberBand(QPainter& canvas, const TRect& rect) {
+    const TRect r = rect.Normalized();
+    if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) {
+        return;
+    }
+    SetRubberBandPen(canvas);
+    canvas.drawRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
+    canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 bool DrawCellOverlay(QImage& picture, const TRect& roi, const TDistMatrix& cells,

@@ -72,11 +72,24 @@ void DrawCentres(QImage& picture, const TRect& roi, const TCenterList& centres,
                  const TOverlayColours& colours = {});
 void DrawPachymetryLine(QImage& picture, const TPachymetryLine& line);
 
+// The rubber band of a selection drawn over a picture (the ROI being dragged, the calibration's
+// rectangle) is an outline drawn in not-xor with a two-tone pen: dashes 4 pixels long that
+// alternate between black, whose not-xor inverts the picture, and mid-grey, whose not-xor moves
+// every colour part by half its range. An inverted line alone vanishes on a mid-grey picture,
+// as endothelium pictures mostly are; one of the two tones always stands out. Drawing the same
+// outline a second time gives back the picture exactly.
+// Sets the canvas for it: not-xor mode, the two-tone pen (cosmetic, one pixel), hollow brush.
+void SetRubberBandPen(QPainter& canvas);
+
 // The ROI outline as the frame buffer draws it: normalises the rectangle and, when its area is
 // above 50 pixels, draws its outline (columns Left ... Right - 1, rows Top ... Bottom - 1) with a
-// hollow brush in copy mode, leaving the canvas in not-xor mode for the rubber band that
-// follows.
+// hollow brush in copy mode, leaving the canvas set for the rubber band that follows
+// (SetRubberBandPen).
 void DrawROIRectangle(QPainter& canvas, const TRect& rect, const QColor& colour);
+
+// The rubber band of a rectangle being dragged with the mouse (corners in any order), with the
+// rubber band's pen; leaves the canvas in copy mode.
+void DrawRubberBand(QPainter& canvas, const TRect& rect);
 
 // Paints one analysed frame on picture, which holds the frame's own image. Does nothing and
 // returns false without a valid ROI. snapshot receives the picture as it stands before the cells

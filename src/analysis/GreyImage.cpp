@@ -2,9 +2,6 @@
 
 #include "Rounding.h"
 
-#include <QFileInfo>
-#include <QImageReader>
-
 #include <algorithm>
 #include <array>
 
@@ -46,28 +43,6 @@ void BitmapToGrey(const QImage& bitmap, std::span<std::uint8_t, kFramePixels> de
             out[x] = table[static_cast<std::size_t>(px[0] + px[1] + px[2])];
         }
     }
-}
-
-QImage ReadBmpAsRgb888(const QString& path, QString& error) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error = QStringLiteral("file not found: %1").arg(path);
-        return {};
-    }
-    if (!info.isFile() || !info.isReadable()) {
-        error = QStringLiteral("cannot read file: %1").arg(path);
-        return {};
-    }
-    QImageReader reader(path, "bmp");
-    reader.setDecideFormatFromContent(false);
-    QImage image;
-    if (!reader.canRead() || !reader.read(&image) || image.isNull()) {
-        error = QStringLiteral("not a readable BMP image: %1").arg(path);
-        return {};
-    }
-    error.clear();
-    return image.format() == QImage::Format_RGB888 ? image
-                                                   : image.convertToFormat(QImage::Format_RGB888);
 }
 
 } // namespace endomira

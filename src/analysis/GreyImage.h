@@ -3,7 +3,6 @@
 #include "FrameGeometry.h"
 
 #include <QImage>
-#include <QString>
 
 #include <cstdint>
 #include <span>
@@ -18,9 +17,5 @@ std::uint8_t GreyOf(int blue, int green, int red);
 // the bitmap's own size; a bitmap larger than a frame contributes only the part that fits, and
 // pixels of a smaller one are left as dest holds them. Any format is read as 24-bit RGB.
 void BitmapToGrey(const QImage& bitmap, std::span<std::uint8_t, kFramePixels> dest);
-
-// Reads a BMP file (24-bit, 8-bit with a palette, 32-bit, ...) as a 24-bit RGB image. On failure
-// returns a null image and says why in error.
-QImage ReadBmpAsRgb888(const QString& path, QString& error);
 
 } // namespace endomira

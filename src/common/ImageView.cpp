@@ -27,7 +27,7 @@ void TImageView::SetStretch(bool stretch) {
 }
 
 QPoint TImageView::ToBitmap(const QPointF& widgetPos) const {
-    if (!Stretch_ || Bitmap_.isNull() || width() <= 0 || height() <= 0) {
+    if (ControlPixels_ || !Stretch_ || Bitmap_.isNull() || width() <= 0 || height() <= 0) {
         return QPoint(static_cast<int>(std::floor(widgetPos.x())),
                       static_cast<int>(std::floor(widgetPos.y())));
     }

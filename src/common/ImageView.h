@@ -23,6 +23,9 @@ public:
 
     void SetStretch(bool stretch);
     bool Stretch() const { return Stretch_; }
+    // Mouse positions in the control's own pixels rather than the bitmap's (a stretched view whose
+    // callers undo the stretch themselves).
+    void SetReportControlPixels(bool control) { ControlPixels_ = control; }
     void SetTag(int tag) { Tag_ = tag; }
     int Tag() const { return Tag_; }
 
@@ -45,6 +48,7 @@ protected:
 private:
     QImage Bitmap_;
     bool Stretch_ = false;
+    bool ControlPixels_ = false;
     int Tag_ = 0;
 };
 

@@ -5,7 +5,6 @@
 #include "HistogramText.h"
 #include "MessageService.h"
 #include "Rounding.h"
-#include "UBIniSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,64 +22,6 @@ QImage AllocateFrameImage(int width, int height) {
 }
 
 TFrameImageAllocator gAllocator = &AllocateFrameImage;
-
-// A step of the statistics that has no value (a division by zero, a number beyond the integers):
-// the statistics stop there, as a floating-point fault would stop them.
-struct TStatisticsFault {};
-
-std::int64_t CheckedRound(double value) {
-    constexpr double kLimit = 4.0e18;
-    if (!std::isfinite(value) || std::fabs(value) > kLimit) {
-        throw TStatisticsFault{};
-    }
-    return RoundHalfEven(value);
-}
-
-double CheckedDivide(double numerator, double denominator) {
-    if (denominator == 0.0) {
-        throw TStatisticsFault{};
-    }
-    const double quotient = numerator / denominator;
-    if (!std::isfinite(quotient)) {
-        throw TStatisticsFault{};
-    }
-    return quotient;
-}
-
-// Area classes in whole µm², largest first.
-std::size_t AreaClass(std::int64_t area) {
-    if (area > 699) {
-        return 0;
-    }
-    if (area >= 600) {
-        return 1;
-    }
-    if (area >= 500) {
-        return 2;
-    }
-    if (area >= 400) {
-        return 3;
-    }
-    if (area >= 300) {
-        return 4;
-    }
-    if (area >= 200) {
-        return 5;
-    }
-    return 6;
-}
-
-std::uint16_t Low16(std::int64_t value) {
-    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value));
-}
-
-double PixelToPaqOfSettings() {
-    const TBIniSettings* settings = ProgramSettings();
-    if (settings == nullptr) {
-        throw std::logic_error("TBFrameBuffer: the pachymetry scale needs the program's settings");
-    }
-    return settings->GetPixelToPaq();
-}
 
 } // namespace
 
@@ -209,10 +150,6 @@ TPachymetryLine TBFrameBuffer::BGetPachymetryLine(std::uint16_t index) const {
     return BGetFrame(index).PachymetryLine;
 }
 
-std::uint16_t TBFrameBuffer::BGetPachymetry(std::uint16_t index) const {
-    return BGetPachymetry(index, PixelToPaqOfSettings());
-}
-
 std::uint16_t TBFrameBuffer::BGetPachymetry(std::uint16_t index, double pixelToPaq) const {
     const double micrometres = BGetFrame(index).PachymetryLine.LengthPx * pixelToPaq;
     // A line whose bright edge lies left of its dark edge measures no thickness; a scale that
@@ -337,68 +274,33 @@ void TBFrameBuffer::BGetGreyImageTransposed(std::uint16_t index,
 
 void TBFrameBuffer::BCalculateStatistics(std::uint16_t index, int lastCell, double mmPerPixel,
                                          std::span<const TCellStat> cells, const TRect& roi) {
+    bool failed = true;
     try {
-        TFrameRecord& f = BGetFrame(index);
-        const double umPerPixel = mmPerPixel * 1000.0;
-        const double umSquaredPerPixel = umPerPixel * umPerPixel;
-
-        f.CellCount = 0;
-        f.AnalysedArea = 0.0;
-        f.Density = 0;
-        f.MeanArea = 0.0;
-        f.MaxArea = 0.0;
-        f.AreaSD = 0.0;
-        f.AreaCV = 0.0;
-        f.SidesCount.fill(0);
-        f.AreaClassCount.fill(0);
-        f.MinArea = kNoMinArea;
-        std::int64_t pixels = 0; // wide enough for the whole frame
-        std::vector<double> areas;
-
-        // Entry 0 is the table's header, never a cell; a count beyond the table reads no further.
-        const int last = std::clamp(lastCell, 0, static_cast<int>(cells.size()) - 1);
-        areas.reserve(static_cast<std::size_t>(std::max(last, 0)));
-        for (int i = 1; i <= last; ++i) {
-            const TCellStat& cell = cells[static_cast<std::size_t>(i)];
-            if (!(roi.Top < cell.Row && cell.Row < roi.Bottom && roi.Left < cell.Col &&
-                  cell.Col < roi.Right)) {
-                continue;
-            }
-            ++f.SidesCount[static_cast<std::size_t>(SidesClassOf(cell.Sides))];
-            pixels += cell.Area;
-            const std::int64_t area = CheckedRound(cell.Area * umSquaredPerPixel);
-            ++f.AreaClassCount[AreaClass(area)];
-            const auto a = static_cast<double>(area);
-            if (a > f.MaxArea) {
-                f.MaxArea = a;
-            }
-            if (a < f.MinArea) {
-                f.MinArea = a;
-            }
-            f.MeanArea += a;
-            areas.push_back(a);
-            ++f.CellCount;
-        }
-        if (f.CellCount > 0) {
-            const auto count = static_cast<double>(f.CellCount);
-            f.MeanArea = f.MeanArea / count;
-            double deviation = 0.0;
-            for (const double a : areas) {
-                deviation += (a - f.MeanArea) * (a - f.MeanArea);
-            }
-            f.AreaSD = std::sqrt(deviation / count);
-            f.AnalysedArea = (mmPerPixel * mmPerPixel) * static_cast<double>(pixels);
-            f.Density = Low16(CheckedRound(CheckedDivide(count, f.AnalysedArea)));
-            f.AreaCV = CheckedDivide(f.AreaSD, f.MeanArea);
-        }
-    } catch (...) {
+        const TMorphometryOutcome outcome =
+            ComputeFrameMorphometry(cells, lastCell, roi, mmPerPixel);
+        BSetStatistics(index, outcome.Figures);
+        failed = outcome.Failed;
+    } catch (const std::exception&) {
+        // A frame outside the buffer: reported as any other failure of the statistics.
+    }
+    if (failed) {
         ShowMessageBox(QStringLiteral("Erro irrecuperável em 'TBFrameBuffer.BCalculateStatistics'"),
                        QStringLiteral("ERRO"), mbOK);
     }
 }
 
-const TExamSummary& TBFrameBuffer::BCalculateExamStatistics() {
-    return BCalculateExamStatistics(PixelToPaqOfSettings());
+void TBFrameBuffer::BSetStatistics(std::uint16_t index, const TFrameMorphometry& figures) {
+    TFrameRecord& f = BGetFrame(index);
+    f.CellCount = figures.CellCount;
+    f.SidesCount = figures.SidesCount;
+    f.Density = figures.Density;
+    f.AreaClassCount = figures.AreaClassCount;
+    f.MaxArea = figures.MaxArea;
+    f.MinArea = figures.MinArea;
+    f.MeanArea = figures.MeanArea;
+    f.AnalysedArea = figures.AnalysedArea;
+    f.AreaSD = figures.AreaSD;
+    f.AreaCV = figures.AreaCV;
 }
 
 const TExamSummary& TBFrameBuffer::BCalculateExamStatistics(double pixelToPaq) {

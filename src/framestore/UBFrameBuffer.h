@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameGeometry.h"
+#include "Morphometry.h"
 #include "Pachymetry.h"
 #include "VoronoiDistMatrix.h"
 
@@ -26,16 +27,9 @@ struct TFixation {
     friend bool operator==(const TFixation&, const TFixation&) = default;
 };
 
-inline constexpr std::size_t kSidesClasses = kSidesClassCount; // 4, 5, 6, 7 sides, any other
-inline constexpr std::size_t kAreaClasses = 7; // > 699, 600-699, ..., 200-299, < 200 µm²
-using TSidesCounts = std::array<std::uint16_t, kSidesClasses>;
-using TAreaClassCounts = std::array<std::uint16_t, kAreaClasses>;
-
 // Every frame's level: producers store it, nothing reads it.
 inline constexpr std::uint8_t kFrameLevel = 100;
 inline constexpr double kNormalSensitivity = -3.0;
-// MinArea of a frame without counted cells.
-inline constexpr double kNoMinArea = 65000.0;
 
 // One frame of the examination and everything attached to it. The record owns its images and
 // its tessellation; a crop is a null QImage until the frame is analysed.
@@ -141,8 +135,7 @@ public:
     void BSetPachymetryLine(std::uint16_t index, std::int32_t startX, std::int32_t endX,
                             std::int32_t lengthPx);
     TPachymetryLine BGetPachymetryLine(std::uint16_t index) const;
-    // µm = round(LengthPx * pixelToPaq); the scale is the settings' unless given.
-    std::uint16_t BGetPachymetry(std::uint16_t index) const;
+    // µm = round(LengthPx * pixelToPaq).
     std::uint16_t BGetPachymetry(std::uint16_t index, double pixelToPaq) const;
     void BSetSensitivity(std::uint16_t index, double value);
     double BGetSensitivity(std::uint16_t index) const;
@@ -179,12 +172,13 @@ public:
                                  std::span<std::uint8_t, kFramePixels> dest) const;
 
     // Morphometry of one frame over the cells 1 ... lastCell of cells whose centres lie strictly
-    // inside roi. Any failure is shown in a box; the frame keeps what was written before it.
+    // inside roi (ComputeFrameMorphometry). A failure is shown in a box; the frame keeps what was
+    // computed before it.
     void BCalculateStatistics(std::uint16_t index, int lastCell, double mmPerPixel,
                               std::span<const TCellStat> cells, const TRect& roi);
-    // The summary recomputed from the frames that count; pachymetry at the settings' scale
-    // unless given.
-    const TExamSummary& BCalculateExamStatistics();
+    // Stores figures computed elsewhere as the frame's.
+    void BSetStatistics(std::uint16_t index, const TFrameMorphometry& figures);
+    // The summary recomputed from the frames that count, pachymetry at pixelToPaq µm per pixel.
     const TExamSummary& BCalculateExamStatistics(double pixelToPaq);
     const TExamSummary& BGetSummary() const { return Summary_; }
     void BClearSummary();

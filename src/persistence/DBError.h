@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 class QSqlError;
@@ -23,5 +24,14 @@ private:
 
 // The text of a failed statement: the server's lines, else the client driver's own words.
 QString ErrorText(const QSqlError& error);
+
+// The operator's sentence, in Portuguese, for a server or client text whose cause is known: a
+// character outside the database's WIN1252, a text longer than its column, a server that is not
+// running, does not answer or was lost, a refused login, a database file that is missing, closed
+// to the server, not a database or in a folder the server may not open, a record another
+// connection is changing. Nullopt for any other text.
+std::optional<QString> KnownDBCause(const QString& text);
+// The known cause's sentence, else the text as it is.
+QString OperatorDBText(const QString& text);
 
 } // namespace endomira

@@ -1,13 +1,14 @@
 #include "DatabaseFile.h"
 
+#include "ClientStatus.h"
 #include "DBError.h"
 #include "MessageService.h"
 #include "UBDEndomira.h"
 #include "UDataModule1.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
-#include <ibase.h>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,9 @@ namespace endomira {
 
 namespace {
 
-// The client library's message for a failed call, its lines joined as the Qt driver joins them.
-QString StatusText(const ISC_STATUS* status) {
-    QStringList lines;
-    const ISC_STATUS* cursor = status;
-    char buffer[1024];
-    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
-        lines << QString::fromLocal8Bit(buffer);
-    }
-    return lines.join(QStringLiteral(" - "));
-}
-
 void Check(const ISC_STATUS* status) {
     if (status[0] == 1 && status[1] != 0) {
-        throw TDBError(StatusText(status));
+        throw TDBError(ClientStatusText(status));
     }
 }
 
@@ -62,7 +52,7 @@ void ExecuteEach(isc_db_handle& db, const QStringList& statements) {
         isc_dsql_execute_immediate(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6,
                                    nullptr);
         if (status[0] == 1 && status[1] != 0) {
-            const QString error = StatusText(status);
+            const QString error = ClientStatusText(status);
             ISC_STATUS_ARRAY ignored;
             isc_rollback_transaction(ignored, &transaction);
             throw TDBError(error);
@@ -136,6 +126,10 @@ void AddExamples(const QString& path) {
 } // namespace
 
 void CreateDatabaseFile(const QString& path, TSchemaVersion version, bool examples) {
+    CreateDatabaseFile(path, SchemaStatements(version), examples);
+}
+
+void CreateDatabaseFile(const QString& path, const QStringList& statements, bool examples) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(absolute)) {
         throw TDBError(
@@ -152,18 +146,41 @@ void CreateDatabaseFile(const QString& path, TSchemaVersion version, bool exampl
     isc_tr_handle transaction = 0;
     isc_dsql_execute_immediate(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6,
                                nullptr);
-    Check(status);
-    try {
-        ExecuteEach(db, SchemaStatements(version));
-    } catch (...) {
-        ISC_STATUS_ARRAY ignored;
-        isc_detach_database(ignored, &db);
-        throw;
+    if (status[0] == 1 && status[1] != 0) {
+        const QString error = ClientStatusText(status);
+        // A creation that failed half-way may have left the file behind.
+        if (db != 0) {
+            ISC_STATUS_ARRAY ignored;
+            isc_drop_database(ignored, &db);
+        }
+        QFile::remove(absolute);
+        throw TDBError(OperatorDBText(error));
     }
-    isc_detach_database(status, &db);
-    Check(status);
-    if (examples) {
-        AddExamples(absolute);
+    try {
+        ExecuteEach(db, statements);
+        isc_detach_database(status, &db);
+        Check(status);
+        db = 0;
+        if (examples) {
+            AddExamples(absolute);
+        }
+    } catch (const TDBError& error) {
+        // Whole or not at all: what was made is taken away again, through the server that owns
+        // it, else directly.
+        ISC_STATUS_ARRAY ignored;
+        if (db != 0) {
+            isc_drop_database(ignored, &db);
+            if (db != 0) {
+                isc_detach_database(ignored, &db);
+            }
+        } else {
+            try {
+                DropDatabaseFile(absolute);
+            } catch (const TDBError&) {
+            }
+        }
+        QFile::remove(absolute);
+        throw TDBError(OperatorDBText(error.Message()));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "DateText.h"
 
 #include <QDate>
+#include <QHash>
+#include <QRegularExpression>
 
 namespace endomira {
 
@@ -244,6 +246,26 @@ const QStringList& ExamSummaryColumns() {
         QStringLiteral("EXM_MED_NOME"),
     };
     return columns;
+}
+
+int TextColumnLength(const QString& column) {
+    static const QHash<QString, int> lengths = [] {
+        QHash<QString, int> found;
+        static const QRegularExpression declaration(
+            QStringLiteral("\\b([A-Z][A-Z0-9_]*) (?:VAR)?CHAR\\((\\d+)\\)"));
+        for (const QString& statement : SchemaStatements(TSchemaVersion::Current)) {
+            if (!statement.startsWith(QStringLiteral("CREATE TABLE"))) {
+                continue;
+            }
+            auto matches = declaration.globalMatch(statement);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch m = matches.next();
+                found.insert(m.captured(1), m.captured(2).toInt());
+            }
+        }
+        return found;
+    }();
+    return lengths.value(column.trimmed().toUpper(), 0);
 }
 
 QString FindColumn(const QStringList& columns, const QString& name) {

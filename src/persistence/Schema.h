@@ -30,6 +30,12 @@ const QStringList& ExamSummaryColumns();
 QString PatientListSelectColumns();
 QString PatientExamCountFrom(const QString& examCondition = QString());
 
+// The length in characters of a text column (CHAR or VARCHAR) of the schema, as declared in
+// its CREATE TABLE statement; 0 for a column that is not text or does not exist. Names are
+// compared without regard to case. The edits of the forms are limited to it and the record
+// layer checks every text against it before writing.
+int TextColumnLength(const QString& column);
+
 // The column of the list that `name` designates, spelled as the schema does; empty when none.
 QString FindColumn(const QStringList& columns, const QString& name);
 

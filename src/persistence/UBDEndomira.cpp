@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QDir>
 #include <QTime>
+#include <utility>
+#include <vector>
 
 namespace endomira {
 
@@ -49,6 +51,84 @@ QDate BirthDate(const QString& text) {
             QStringLiteral("conversion error from string \"%1\" - not a valid date").arg(text));
     }
     return *date;
+}
+
+// The free texts of a record with their columns and the names the operator knows them by. The
+// identity-card issuer has a check of its own.
+template <class TRecord> struct TTextField {
+    const char* Column;
+    const char* Name;
+    QString TRecord::*Member;
+};
+
+const TTextField<TPaciente> kPatientTexts[] = {
+    {"PAC_NOME", "Nome", &TPaciente::Nome},
+    {"PAC_SEXO", "Sexo", &TPaciente::Sexo},
+    {"PAC_PROF", "Profissão", &TPaciente::Prof},
+    {"PAC_CIVIL", "Estado Civil", &TPaciente::Civil},
+    {"PAC_SANGUE", "Tipo Sanguíneo", &TPaciente::Sangue},
+    {"PAC_CPF", "CPF", &TPaciente::CPF},
+    {"PAC_RG", "RG", &TPaciente::RG},
+    {"PAC_NATURAL", "Naturalidade", &TPaciente::Natural},
+    {"PAC_NAT_UF", "UF de Naturalidade", &TPaciente::NatUF},
+    {"PAC_PAI", "Pai", &TPaciente::Pai},
+    {"PAC_MAE", "Mãe", &TPaciente::Mae},
+    {"PAC_LOGRADOURO", "Logradouro", &TPaciente::Logradouro},
+    {"PAC_COMPLEMENTO", "Complemento", &TPaciente::Complemento},
+    {"PAC_BAIRRO", "Bairro", &TPaciente::Bairro},
+    {"PAC_CIDADE", "Cidade", &TPaciente::Cidade},
+    {"PAC_UF", "UF", &TPaciente::UF},
+    {"PAC_CEP", "CEP", &TPaciente::CEP},
+    {"PAC_FONE1", "Fone1", &TPaciente::Fone1},
+    {"PAC_FONE2", "Fone2", &TPaciente::Fone2},
+    {"PAC_FONE3", "Fone3", &TPaciente::Fone3},
+    {"PAC_EMAIL", "Email", &TPaciente::Email},
+};
+
+const TTextField<TMedico> kDoctorTexts[] = {
+    {"MED_NOME", "Nome", &TMedico::Nome},
+    {"MED_SEXO", "Sexo", &TMedico::Sexo},
+    {"MED_CRM", "CRM", &TMedico::CRM},
+    {"MED_ESPECIALIDADE", "Especialidade", &TMedico::Especialidade},
+    {"MED_CPF", "CPF", &TMedico::CPF},
+    {"MED_RG", "RG", &TMedico::RG},
+    {"MED_NATURAL", "Naturalidade", &TMedico::Natural},
+    {"MED_NATURAL_UF", "UF de Naturalidade", &TMedico::NatUF},
+    {"MED_PAI", "Pai", &TMedico::Pai},
+    {"MED_MAE", "Mãe", &TMedico::Mae},
+    {"MED_LOGRADOURO", "Logradouro", &TMedico::Logradouro},
+    {"MED_COMPLEMENTO", "Complemento", &TMedico::Complemento},
+    {"MED_BAIRRO", "Bairro", &TMedico::Bairro},
+    {"MED_CIDADE", "Cidade", &TMedico::Cidade},
+    {"MED_UF", "UF", &TMedico::UF},
+    {"MED_CEP", "CEP", &TMedico::CEP},
+    {"MED_FONE1", "Fone1", &TMedico::Fone1},
+    {"MED_FONE2", "Fone2", &TMedico::Fone2},
+    {"MED_FONE3", "Fone3", &TMedico::Fone3},
+    {"MED_EMAIL", "Email", &TMedico::Email},
+};
+
+// The fields of a record whose text is longer than its column, each with that column's length.
+// A text the operator could not type (pasted into a form, or lengthened by the save's own
+// normalisation) is refused here in the operator's words, not by the server in its own.
+template <class TRecord, std::size_t N>
+std::vector<std::pair<const TTextField<TRecord>*, int>>
+TooLongTexts(const TRecord& record, const TTextField<TRecord> (&fields)[N]) {
+    std::vector<std::pair<const TTextField<TRecord>*, int>> found;
+    for (const TTextField<TRecord>& field : fields) {
+        const int length = TextColumnLength(QString::fromLatin1(field.Column));
+        if (length > 0 && (record.*field.Member).size() > length) {
+            found.emplace_back(&field, length);
+        }
+    }
+    return found;
+}
+
+// One word of a name search: the name holds parameter p<k> ("%word%"). The Brazilian collation
+// of the character set compares without regard to case or accents, so that "jose conc" finds
+// "José da Conceição" as "JOSÉ CONC" does.
+QString NameMatches(const QString& column, int k) {
+    return QStringLiteral("%1 collate WIN_PTBR like :p%2 ").arg(column).arg(k);
 }
 
 QString SortColumnOrThrow(const QStringList& columns, const QString& name) {
@@ -125,6 +205,10 @@ QString TBDEndomira::DBErrorText(int kind, const QString& message) {
             return QStringLiteral("ERRO! CRM DUPLICADO!\n\nNão é Possível Cadastrar !");
         }
         return QStringLiteral("ERRO Inesperado!\n") + cut;
+    }
+    // The server's English words for causes the operator can act on become Portuguese.
+    if (const auto known = KnownDBCause(message)) {
+        return known->left(kMaxMessage);
     }
     return cut;
 }
@@ -217,7 +301,9 @@ bool TBDEndomira::SavePatient(TPaciente& p) {
         lines += QStringLiteral("%1").arg(failures, 2, 10, QLatin1Char('0')) + message + u'\n';
     };
     p.Prontuario = p.Prontuario.trimmed();
-    if (p.Prontuario.isEmpty()) {
+    // A record number the INTEGER column cannot hold (ten digits above 2147483647) is as
+    // invalid as none.
+    if (p.Prontuario.isEmpty() || !TryTextToInt(p.Prontuario)) {
         fail(QStringLiteral(" - Número de Prontuário Inválido!"));
     }
     p.Nome = p.Nome.trimmed();
@@ -233,6 +319,11 @@ bool TBDEndomira::SavePatient(TPaciente& p) {
     p.Email = p.Email.trimmed();
     if (!IsValidEmail(p.Email)) {
         fail(QStringLiteral(" - Email Inválido!"));
+    }
+    for (const auto& [field, length] : TooLongTexts(p, kPatientTexts)) {
+        fail(QStringLiteral(" - %1 deve ter no máximo %2 caracteres!")
+                 .arg(QString::fromUtf8(field->Name))
+                 .arg(length));
     }
     if (failures > 0) {
         ShowError(QStringLiteral("ERRO! DADO(S) INVÁLIDO(S)!\n\n") + lines);
@@ -341,31 +432,38 @@ bool TBDEndomira::SavePatient(TPaciente& p) {
     return true;
 }
 
+// Status changes are committed as they are made: a crash before the next save loses none.
+
 bool TBDEndomira::DeactivatePatient(int id) {
+    bool found = false;
     try {
-        const QVariantMap params{{QStringLiteral("id"), id}};
-        QSqlQuery query =
-            DM_.Execute({QStringLiteral("select * from paciente where PAC_ID=:id")}, params);
-        if (!TDataModule1::Next(query)) {
-            ShowError(QStringLiteral("ID não Encontrado!"));
-            return false;
-        }
-        if (ColumnInt(query, QStringLiteral("PAC_STATUS")) == 1) {
-            DM_.Execute({QStringLiteral("Update paciente set Pac_Status=0 ") +
-                         QStringLiteral(" where PAC_ID=:id")},
-                        params);
-        }
+        DM_.CommitAtOnce([&] {
+            const QVariantMap params{{QStringLiteral("id"), id}};
+            QSqlQuery query =
+                DM_.Execute({QStringLiteral("select * from paciente where PAC_ID=:id")}, params);
+            found = TDataModule1::Next(query);
+            if (found && ColumnInt(query, QStringLiteral("PAC_STATUS")) == 1) {
+                DM_.Execute({QStringLiteral("Update paciente set Pac_Status=0 ") +
+                             QStringLiteral(" where PAC_ID=:id")},
+                            params);
+            }
+        });
     } catch (const TDBError& error) {
         ShowDBError(1, error.Message());
         return false;
     }
-    return true;
+    if (!found) {
+        ShowError(QStringLiteral("ID não Encontrado!"));
+    }
+    return found;
 }
 
 bool TBDEndomira::RestorePatient(int id) {
     try {
-        DM_.Execute({QStringLiteral("update paciente set PAC_STATUS=1 where PAC_ID=:id")},
-                    {{QStringLiteral("id"), id}});
+        DM_.CommitAtOnce([&] {
+            DM_.Execute({QStringLiteral("update paciente set PAC_STATUS=1 where PAC_ID=:id")},
+                        {{QStringLiteral("id"), id}});
+        });
     } catch (const TDBError& error) {
         ShowDBError(1, error.Message());
         return false;
@@ -374,9 +472,11 @@ bool TBDEndomira::RestorePatient(int id) {
 }
 
 void TBDEndomira::SetPatientStatus(int id, int status) {
-    DM_.Execute(
-        {QStringLiteral("Update Paciente set PAC_STATUS=:ParamSTATUS where PAC_ID=:ParamID")},
-        {{QStringLiteral("ParamSTATUS"), status}, {QStringLiteral("ParamID"), id}});
+    DM_.CommitAtOnce([&] {
+        DM_.Execute(
+            {QStringLiteral("Update Paciente set PAC_STATUS=:ParamSTATUS where PAC_ID=:ParamID")},
+            {{QStringLiteral("ParamSTATUS"), status}, {QStringLiteral("ParamID"), id}});
+    });
 }
 
 QStringList TBDEndomira::NameConditions(const QString& name, const QString& column,
@@ -392,11 +492,10 @@ QStringList TBDEndomira::NameConditions(const QString& name, const QString& colu
         params.insert(QStringLiteral("p%1").arg(k), u'%' + words[k - 1] + u'%');
         if (k == 1) {
             if (includeFirst) {
-                lines << QStringLiteral("and upper(%1) like upper(:p1) ").arg(column);
+                lines << QStringLiteral("and ") + NameMatches(column, 1);
             }
         } else {
-            lines << Connective_ +
-                         QStringLiteral(" upper(%1) like upper(:p%2) ").arg(column).arg(k);
+            lines << Connective_ + u' ' + NameMatches(column, k);
         }
     }
     return lines;
@@ -546,6 +645,7 @@ bool TBDEndomira::SaveDoctor(TMedico& d) {
     const bool hasTitle =
         upper.contains(QStringLiteral("DR. ")) || upper.contains(QStringLiteral("DRA. ")) ||
         upper.contains(QStringLiteral("DR ")) || upper.contains(QStringLiteral("DRA "));
+    const QString typedName = d.Nome;
     if (!hasTitle) {
         if (d.Sexo == QStringLiteral("M")) {
             d.Nome = QStringLiteral("Dr. ") + d.Nome;
@@ -569,6 +669,16 @@ bool TBDEndomira::SaveDoctor(TMedico& d) {
     d.Email = d.Email.trimmed();
     if (!IsValidEmail(d.Email)) {
         ShowError(QStringLiteral("Email Inválido!"));
+        return false;
+    }
+    if (const auto tooLong = TooLongTexts(d, kDoctorTexts); !tooLong.empty()) {
+        const auto& [field, length] = tooLong.front();
+        // The name may have grown by the title the save put in front of it.
+        const bool titled = field->Member == &TMedico::Nome && d.Nome != typedName;
+        ShowError(QStringLiteral("%1 deve ter no máximo %2 caracteres%3!")
+                      .arg(QString::fromUtf8(field->Name))
+                      .arg(length)
+                      .arg(titled ? QStringLiteral(", título incluído") : QString()));
         return false;
     }
     // The birth date is optional, but a date typed wrong is refused rather than dropped.
@@ -681,7 +791,8 @@ int TBDEndomira::ListDoctors(const QString& name, int status, const QString& ord
     QVariantMap params{{QStringLiteral("status"), status}};
     QStringList lines;
     if (!name.trimmed().isEmpty()) {
-        lines << QStringLiteral("select * from MEDICO where upper(MED_NOME) like upper(:p1) ");
+        lines << QStringLiteral("select * from MEDICO where ") +
+                     NameMatches(QStringLiteral("MED_NOME"), 1);
         lines << NameConditions(name, QStringLiteral("MED_NOME"), params, false);
         lines << QStringLiteral("and MED_STATUS=:status ");
         lines << (column.isEmpty() ? QStringLiteral("order by MED_NOME")
@@ -696,29 +807,32 @@ int TBDEndomira::ListDoctors(const QString& name, int status, const QString& ord
 }
 
 bool TBDEndomira::DeactivateDoctor(int id) {
+    bool found = false;
     try {
-        const QVariantMap params{{QStringLiteral("id"), id}};
-        QSqlQuery query =
-            DM_.Execute({QStringLiteral("select * from medico where MED_ID=:id")}, params);
-        if (!TDataModule1::Next(query)) {
-            ShowError(QStringLiteral("ID do Médico não Encontrado!"));
-            return false;
-        }
-        if (ColumnInt(query, QStringLiteral("MED_STATUS")) == 1) {
-            DM_.Execute({QStringLiteral("Update medico set Med_Status=0 ") +
-                         QStringLiteral(" where Med_ID=:id")},
-                        params);
-        }
+        DM_.CommitAtOnce([&] {
+            const QVariantMap params{{QStringLiteral("id"), id}};
+            QSqlQuery query =
+                DM_.Execute({QStringLiteral("select * from medico where MED_ID=:id")}, params);
+            found = TDataModule1::Next(query);
+            if (found && ColumnInt(query, QStringLiteral("MED_STATUS")) == 1) {
+                DM_.Execute({QStringLiteral("Update medico set Med_Status=0 ") +
+                             QStringLiteral(" where Med_ID=:id")},
+                            params);
+            }
+        });
     } catch (const TDBError& error) {
         ShowDBError(2, error.Message());
         return false;
     }
-    return true;
+    if (!found) {
+        ShowError(QStringLiteral("ID do Médico não Encontrado!"));
+    }
+    return found;
 }
 
 bool TBDEndomira::RestoreAllDoctors() {
     try {
-        DM_.Execute({QStringLiteral("update medico set MED_STATUS=1")});
+        DM_.CommitAtOnce([&] { DM_.Execute({QStringLiteral("update medico set MED_STATUS=1")}); });
     } catch (const TDBError& error) {
         ShowDBError(2, error.Message());
         return false;

@@ -11,8 +11,6 @@
 
 namespace endomira {
 
-class TBFrameBuffer;
-
 // The program's access to its records: patients, doctors and exams, their checks, their
 // statements and the searches that fill the data module's lists. Each window that needs the
 // database owns one instance; instances share only the data module's lists.
@@ -34,7 +32,7 @@ public:
     void ShowDBError(int kind, const QString& message);
     static QString DBErrorText(int kind, const QString& message);
 
-    // Patients.
+    // Patients. Status changes (here and of doctors) are committed at once.
     bool SavePatient(TPaciente& patient);
     bool DeactivatePatient(int id);
     bool RestorePatient(int id);
@@ -57,7 +55,6 @@ public:
     bool RestoreAllDoctors();
 
     // Exams: the row, then the images of the frame chosen from the examination's frames.
-    bool StoreExam(TExame& exam, const TBFrameBuffer& frames);
     bool StoreExam(TExame& exam, std::span<const TExamFrameImages> frames);
     // Any list of frame records (see ExamFrameImages).
     template <typename Frames> bool StoreExam(TExame& exam, const Frames& frames) {

@@ -1,5 +1,6 @@
 #include "UDataModule1.h"
 
+#include "ClientStatus.h"
 #include "DBError.h"
 #include "ProgramFolder.h"
 #include "Schema.h"
@@ -8,10 +9,14 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <ibase.h>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace endomira {
 
@@ -52,6 +57,22 @@ QSqlQuery Run(const QSqlDatabase& db, const QStringList& lines, const QVariantMa
         throw TDBError(query.lastError());
     }
     return query;
+}
+
+// What a probe of the server found, shared between the waiting caller and the probing thread.
+struct TProbe {
+    std::mutex Mutex;
+    std::condition_variable Finished;
+    bool Done = false;
+    bool Attached = false;
+    bool NoAnswer = false;
+    QString Error;
+};
+
+void AppendDpbText(std::vector<char>& dpb, char item, const QByteArray& text) {
+    dpb.push_back(item);
+    dpb.push_back(static_cast<char>(text.size()));
+    dpb.insert(dpb.end(), text.begin(), text.end());
 }
 
 } // namespace
@@ -104,9 +125,78 @@ void TDataModule1::ConnectDatabase(const QString& path) {
         Commit();
         db.close();
     }
-    db.setDatabaseName(QStringLiteral("localhost:") + path);
+    db.setDatabaseName(Server_ + u':' + path);
+    // The driver would wait minutes for a server that accepts the connection and never
+    // answers; the probe gives up after the connect timeout.
+    ProbeServer(db.databaseName());
     if (!db.open()) {
         throw TDBError(db.lastError());
+    }
+}
+
+void TDataModule1::ProbeServer(const QString& databaseName) const {
+    const int timeout = ConnectTimeoutSeconds_;
+    auto probe = std::make_shared<TProbe>();
+    // The thread owns its share of the probe: should the client library hold it beyond every
+    // limit, the caller leaves it behind and nothing it touches goes away.
+    std::thread([probe, name = databaseName.toLocal8Bit(), timeout] {
+        std::vector<char> dpb{isc_dpb_version1};
+        AppendDpbText(dpb, isc_dpb_user_name, kUserName.toLatin1());
+        AppendDpbText(dpb, isc_dpb_password, kPassword.toLatin1());
+        dpb.push_back(isc_dpb_connect_timeout);
+        dpb.push_back(4);
+        for (int i = 0; i < 4; ++i) {
+            dpb.push_back(static_cast<char>((timeout >> (8 * i)) & 0xff));
+        }
+        ISC_STATUS_ARRAY status;
+        isc_db_handle handle = 0;
+        const auto started = std::chrono::steady_clock::now();
+        isc_attach_database(status, 0, name.constData(), &handle, static_cast<short>(dpb.size()),
+                            dpb.data());
+        const bool failed = status[0] == 1 && status[1] != 0;
+        const auto waited = std::chrono::steady_clock::now() - started;
+        QString error;
+        bool noAnswer = false;
+        if (failed) {
+            // The client ends a connection whose server never answered with a rejection.
+            noAnswer = status[1] == isc_connect_reject &&
+                       waited >= std::chrono::milliseconds(timeout * 1000 - 500);
+            error = ClientStatusText(status);
+        } else {
+            ISC_STATUS_ARRAY ignored;
+            isc_detach_database(ignored, &handle);
+        }
+        const std::lock_guard lock(probe->Mutex);
+        probe->Done = true;
+        probe->Attached = !failed;
+        probe->NoAnswer = noAnswer;
+        probe->Error = error;
+        probe->Finished.notify_all();
+    }).detach();
+
+    const QString noAnswer =
+        QStringLiteral("O servidor de banco de dados não respondeu em %1 segundos.").arg(timeout);
+    // A margin over the client's own limit, for a server that answers the connection and then
+    // falls silent.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(timeout) + std::chrono::seconds(5);
+    std::unique_lock lock(probe->Mutex);
+    while (!probe->Done) {
+        if (WhileConnecting_) {
+            lock.unlock();
+            WhileConnecting_();
+            lock.lock();
+        }
+        probe->Finished.wait_for(lock, std::chrono::milliseconds(20));
+        if (!probe->Done && std::chrono::steady_clock::now() > deadline) {
+            throw TDBError(noAnswer);
+        }
+    }
+    if (probe->NoAnswer) {
+        throw TDBError(noAnswer);
+    }
+    if (!probe->Attached) {
+        throw TDBError(probe->Error);
     }
 }
 
@@ -173,6 +263,29 @@ void TDataModule1::CommitKeepingLists(const TListState* reopened) {
     if (!db.commit()) {
         throw TDBError(db.lastError());
     }
+}
+
+void TDataModule1::CommitAtOnce(const std::function<void()>& work) {
+    const QString savepoint = QStringLiteral("ENDOMIRA_UNIT_%1").arg(++SavepointCount_);
+    Execute({QStringLiteral("SAVEPOINT ") + savepoint});
+    ++Units_;
+    try {
+        work();
+    } catch (...) {
+        --Units_;
+        try {
+            Execute({QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint});
+        } catch (const TDBError&) {
+            // A connection already lost has undone everything; the first failure is the one
+            // to report.
+        }
+        throw;
+    }
+    --Units_;
+    if (Units_ > 0) {
+        return;
+    }
+    Commit();
 }
 
 void TDataModule1::ReopenList(const QString& listName) {

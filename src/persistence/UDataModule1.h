@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 namespace endomira {
@@ -29,9 +30,25 @@ public:
     TDataModule1(const TDataModule1&) = delete;
     TDataModule1& operator=(const TDataModule1&) = delete;
 
+    // The longest the connection waits for a server that accepts it and does not answer.
+    static constexpr int kConnectTimeoutSeconds = 15;
+
     // Connects to "localhost:" + path. Throws TDBError with the client's message when the
-    // server or the file cannot be reached.
+    // server or the file cannot be reached, and with "the server does not answer" when the
+    // server has not answered within the connect timeout.
     void ConnectDatabase(const QString& path);
+    // Called again and again while the connection waits for the server, on the caller's thread
+    // (a window keeps painting); none by default.
+    void SetWhileConnecting(std::function<void()> whileConnecting) {
+        WhileConnecting_ = std::move(whileConnecting);
+    }
+    // Where the server is and how long a connection waits for it: "localhost" and
+    // kConnectTimeoutSeconds unless a test points the connection elsewhere (a port of its own,
+    // "localhost/40123").
+    void SetServerForTest(const QString& server, int connectTimeoutSeconds) {
+        Server_ = server;
+        ConnectTimeoutSeconds_ = connectTimeoutSeconds;
+    }
     // The start-up sequence: connect, wait 300 ms, start the transaction, open the patient list.
     void OpenDatabase(const QString& path);
     bool Connected() const;
@@ -41,6 +58,15 @@ public:
     // Commits IBT_Endomira when it is active; the next statement starts a new one by itself.
     void Commit();
     bool InTransaction() const { return InTransaction_; }
+
+    // Runs `work` as one change committed at once: its statements (through Execute) and whatever
+    // else belongs to the change, such as files, which `work` undoes itself before it throws.
+    // When `work` returns, the transaction is committed (with any work done in it before); when
+    // it throws, its statements are undone back to where it began (a savepoint), the transaction
+    // otherwise stays as it was, and the exception reaches the caller. A unit inside another one
+    // is undone the same way and committed with the outer one. Throws TDBError when the
+    // savepoint or the commit fails.
+    void CommitAtOnce(const std::function<void()>& work);
 
     // Commits, then reopens one list ("patient", "doctor" or "examination") with the statement
     // it last held. Throws TDBError.
@@ -103,9 +129,18 @@ private:
     void CommitKeepingLists(const TListState* reopened);
     void EnsureTransaction();
 
+    // Attaches to the database through the client library and detaches again, waiting at most
+    // the connect timeout for the server. Throws TDBError.
+    void ProbeServer(const QString& databaseName) const;
+
     QString ConnectionName_;
     QString ProgramFolder_;
+    QString Server_ = QStringLiteral("localhost");
+    int ConnectTimeoutSeconds_ = kConnectTimeoutSeconds;
+    std::function<void()> WhileConnecting_;
     bool InTransaction_ = false;
+    int Units_ = 0; // units of CommitAtOnce under way, the outer one included
+    int SavepointCount_ = 0;
     TListState Lists_[3];
 };
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "DateText.h"
+#include "Schema.h"
 
 namespace endomira {
 
@@ -73,6 +74,18 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items
     return combo;
 }
 
+void LimitToColumn(QLineEdit* edit, const QString& column) {
+    if (const int length = TextColumnLength(column); length > 0) {
+        edit->setMaxLength(length);
+    }
+}
+
+void LimitToColumn(QComboBox* combo, const QString& column) {
+    if (combo->isEditable()) {
+        LimitToColumn(combo->lineEdit(), column);
+    }
+}
+
 QPushButton* MakeBarButton(QWidget* parent, const char* name, const QString& caption,
                            const QString& hint) {
     auto* button = new QPushButton(caption, parent);
@@ -82,6 +95,11 @@ QPushButton* MakeBarButton(QWidget* parent, const char* name, const QString& cap
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
     button->setMinimumHeight(34);
+    // A hidden button keeps its place: its neighbours never move into it, so that a click
+    // aimed at one button never lands on another.
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
     return button;
 }
 
@@ -167,6 +185,19 @@ void ClearIdentity(const TIdentityFields& fields) {
     SetComboText(fields.NatUF, QString());
 }
 
+void LimitIdentity(const TIdentityFields& fields, const QString& columnPrefix,
+                   const QString& natUFColumn) {
+    const auto column = [&](const char* field) {
+        return columnPrefix + QLatin1Char('_') + QString::fromLatin1(field);
+    };
+    LimitToColumn(fields.RG, column("RG"));
+    LimitToColumn(fields.Orgao, column("ORGAO"));
+    LimitToColumn(fields.Natural, column("NATURAL"));
+    LimitToColumn(fields.NatUF, natUFColumn);
+    LimitToColumn(fields.Pai, column("PAI"));
+    LimitToColumn(fields.Mae, column("MAE"));
+}
+
 void LoadIdentity(const TIdentityFields& fields, const QString& columnPrefix,
                   const QString& natUFColumn, const TRowValue& value) {
     auto column = [&](const char* field) {
@@ -229,6 +260,18 @@ void ClearContact(const TContactFields& fields) {
         edit->clear();
     }
     SetComboText(fields.UF, QString());
+}
+
+void LimitContact(const TContactFields& fields, const QString& columnPrefix) {
+    const auto column = [&](const char* field) {
+        return columnPrefix + QLatin1Char('_') + QString::fromLatin1(field);
+    };
+    LimitToColumn(fields.Logradouro, column("LOGRADOURO"));
+    LimitToColumn(fields.Complemento, column("COMPLEMENTO"));
+    LimitToColumn(fields.Bairro, column("BAIRRO"));
+    LimitToColumn(fields.Cidade, column("CIDADE"));
+    LimitToColumn(fields.UF, column("UF"));
+    LimitToColumn(fields.Email, column("EMAIL"));
 }
 
 void LoadContact(const TContactFields& fields, const QString& columnPrefix,

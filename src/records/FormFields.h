@@ -32,7 +32,13 @@ QLineEdit* MakeMasked(QWidget* parent, const char* name, TMaskKind kind);
 // into capitals as it is typed.
 QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items, bool editable,
                      bool upperCase = false);
-// A button of the top bar.
+// Limits a free-text field to the length of its database column, so that nothing longer can be
+// typed or pasted into it; an editable combo box is limited through its edit. Masked fields are
+// held by their masks.
+void LimitToColumn(QLineEdit* edit, const QString& column);
+void LimitToColumn(QComboBox* combo, const QString& column);
+
+// A button of the top bar; hidden, it keeps its place in the bar.
 QPushButton* MakeBarButton(QWidget* parent, const char* name, const QString& caption,
                            const QString& hint);
 
@@ -78,6 +84,10 @@ TIdentityFields MakeIdentityFields(QWidget* group, const QString& prefix, const 
 // Places the fields in rows 2 to 4 of the group's grid and spreads its four columns.
 void AddIdentityRows(QGridLayout* grid, const TIdentityFields& fields);
 void ClearIdentity(const TIdentityFields& fields);
+// Limits the free texts to the columns "<columnPrefix>_RG", ..., the state of birth to
+// `natUFColumn`.
+void LimitIdentity(const TIdentityFields& fields, const QString& columnPrefix,
+                   const QString& natUFColumn);
 // Fills the fields from a list row: "<columnPrefix>_CPF", ..., the state of birth from
 // `natUFColumn`.
 void LoadIdentity(const TIdentityFields& fields, const QString& columnPrefix,
@@ -124,6 +134,8 @@ struct TContactFields {
 TContactFields BuildContactGroup(QWidget* parent, const QString& prefix, bool editableUF);
 // Empties every field of the group.
 void ClearContact(const TContactFields& fields);
+// Limits the free texts to the columns "<columnPrefix>_LOGRADOURO", ...
+void LimitContact(const TContactFields& fields, const QString& columnPrefix);
 // Fills the group from a list row, the columns being
 // "<columnPrefix>_LOGRADOURO", "<columnPrefix>_CEP", ...
 void LoadContact(const TContactFields& fields, const QString& columnPrefix, const TRowValue& value);

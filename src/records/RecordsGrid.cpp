@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTime>
 #include <algorithm>
 
@@ -157,6 +158,12 @@ void TRecordsGrid::SetStretchColumn(const QString& field) {
     ApplyColumns();
 }
 
+void TRecordsGrid::SetColumnSample(const QString& field, const QString& sample) {
+    Samples_[field] = sample;
+    Widths_.erase(field);
+    ApplyColumns();
+}
+
 void TRecordsGrid::ApplyColumns() {
     const int columns = Model_->columnCount();
     for (int c = 0; c < columns; ++c) {
@@ -179,9 +186,14 @@ void TRecordsGrid::ApplyColumns() {
         }
         previous = place;
     }
-    // A column is measured until its rows make it wider than its title; later searches keep
-    // that width, so that the columns stay put while the operator types (and measuring is the
-    // dearest part of showing a new list). A column of empty cells is measured again.
+    // Room for a sample with the cell's margins and grid line, as a cell is measured, and a
+    // pixel to spare for the bounds of the drawn text.
+    const int padding =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    // A column is measured until its rows (or its sample) make it wider than its title; later
+    // searches keep that width, so that the columns stay put while the operator types (and
+    // measuring is the dearest part of showing a new list). A column of empty cells without a
+    // sample is measured again.
     for (int c = 0; c < columns; ++c) {
         if (isColumnHidden(c)) {
             continue;
@@ -189,11 +201,15 @@ void TRecordsGrid::ApplyColumns() {
         const QString field = Model_->FieldName(c);
         if (const auto known = Widths_.find(field); known != Widths_.end()) {
             setColumnWidth(c, known->second);
-        } else {
-            resizeColumnToContents(c);
-            if (columnWidth(c) > horizontalHeader()->sectionSizeHint(c)) {
-                Widths_[field] = columnWidth(c);
-            }
+            continue;
+        }
+        resizeColumnToContents(c);
+        if (const auto sample = Samples_.find(field); sample != Samples_.end()) {
+            const int wanted = fontMetrics().horizontalAdvance(sample->second) + padding;
+            setColumnWidth(c, std::max(columnWidth(c), wanted));
+        }
+        if (columnWidth(c) > horizontalHeader()->sectionSizeHint(c)) {
+            Widths_[field] = columnWidth(c);
         }
     }
     // The stretch column's own width: what the others leave can only add to it.

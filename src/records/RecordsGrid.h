@@ -72,6 +72,9 @@ public:
     TRecordsGridModel& Grid() const { return *Model_; }
     // The column that takes the width the others leave (a name, rather than a short number).
     void SetStretchColumn(const QString& field);
+    // The column is never narrower than this text, however few or short its rows are (an
+    // empty list would otherwise squeeze a column to its title).
+    void SetColumnSample(const QString& field, const QString& sample);
     // 0-based current row, -1 when the list is empty.
     int CurrentRow() const;
     // Fetches the list up to the row when needed; a row past the end selects the last one.
@@ -94,7 +97,8 @@ private:
     TRecordsGridModel* Model_;
     QString StretchColumn_;
     int StretchContentWidth_ = 0;
-    // Column widths by field, once measured on rows.
+    std::map<QString, QString> Samples_;
+    // Column widths by field, once measured wider than their titles.
     std::map<QString, int> Widths_;
 };
 

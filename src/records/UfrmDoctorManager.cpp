@@ -98,6 +98,10 @@ TfrmDoctorManager::TfrmDoctorManager(TDataModule1& dataModule, QWidget* parent)
         QString(), this);
     Dbg_Doc_Manager_ = new TRecordsGrid(GridModel_, listGroup);
     Dbg_Doc_Manager_->SetStretchColumn(QStringLiteral("MED_NOME"));
+    Dbg_Doc_Manager_->SetColumnSample(QStringLiteral("MED_ID"), QStringLiteral("00000"));
+    Dbg_Doc_Manager_->SetColumnSample(QStringLiteral("MED_CRM"), QStringLiteral("0000000000"));
+    Dbg_Doc_Manager_->SetColumnSample(QStringLiteral("MED_ESPECIALIDADE"),
+                                      QStringLiteral("Oftalmologia"));
     Dbg_Doc_Manager_->setObjectName(QStringLiteral("Dbg_Doc_Manager"));
     column->addWidget(Dbg_Doc_Manager_, 1);
     body->addWidget(listGroup, 9);
@@ -143,12 +147,18 @@ QGroupBox* TfrmDoctorManager::BuildRegistro() {
     AddLabelled(grid, 1, 0, QStringLiteral("CRM"), Edt_Doc_CRM_);
     AddLabelled(grid, 1, 1, QStringLiteral("Especialidade"), Edt_Doc_Especialidade_, 3);
     AddIdentityRows(grid, Identidade_);
+
+    LimitToColumn(Edt_Doc_Name_, QStringLiteral("MED_NOME"));
+    LimitToColumn(Edt_Doc_CRM_, QStringLiteral("MED_CRM"));
+    LimitToColumn(Edt_Doc_Especialidade_, QStringLiteral("MED_ESPECIALIDADE"));
+    LimitIdentity(Identidade_, QStringLiteral("MED"), QStringLiteral("MED_NATURAL_UF"));
     return group;
 }
 
 QGroupBox* TfrmDoctorManager::BuildContato() {
     const TContactFields fields = BuildContactGroup(this, QStringLiteral("Doc"), false);
     Contato_ = fields;
+    LimitContact(fields, QStringLiteral("MED"));
     GPb_Doc_Contato_ = fields.Group;
     Edt_Doc_Logradouro_ = fields.Logradouro;
     Edt_Doc_Complemento_ = fields.Complemento;

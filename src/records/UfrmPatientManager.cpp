@@ -110,8 +110,10 @@ void TfrmPatientManager::BuildTopBar(QWidget* bar) {
     }
     row->addStretch(1);
     row->addWidget(SpeedButton2_);
-    row->addWidget(SpdSair_);
-    row->addWidget(SpeedButton1_);
+    auto* exits = new QGridLayout;
+    exits->addWidget(SpdSair_, 0, 0);
+    exits->addWidget(SpeedButton1_, 0, 0);
+    row->addLayout(exits);
 
     connect(spb_bdNew_, &QPushButton::clicked, this, &TfrmPatientManager::spb_bdNewClick);
     connect(spb_bdErase_, &QPushButton::clicked, this, &TfrmPatientManager::spb_bdEraseClick);
@@ -155,6 +157,11 @@ QGroupBox* TfrmPatientManager::BuildRegistro() {
     AddLabelled(grid, 1, 2, QStringLiteral("Estado Civil"), Cbb_PAC_Civil_);
     AddLabelled(grid, 1, 3, QStringLiteral("Tipo Sanguíneo"), Cbb_PAC_Sangue_);
     AddIdentityRows(grid, Identidade_);
+
+    LimitToColumn(Edt_PAC_Nome_, QStringLiteral("PAC_NOME"));
+    LimitToColumn(Cbb_PAC_Sexo_, QStringLiteral("PAC_SEXO"));
+    LimitToColumn(Edt_PAC_Profissao_, QStringLiteral("PAC_PROF"));
+    LimitIdentity(Identidade_, QStringLiteral("PAC"), QStringLiteral("PAC_NAT_UF"));
     return group;
 }
 
@@ -162,6 +169,7 @@ QGroupBox* TfrmPatientManager::BuildContato() {
     // The state is typed as well as chosen here.
     const TContactFields fields = BuildContactGroup(this, QStringLiteral("PAC"), true);
     Contato_ = fields;
+    LimitContact(fields, QStringLiteral("PAC"));
     GPb_PAC_Contato_ = fields.Group;
     Edt_PAC_Logradouro_ = fields.Logradouro;
     Edt_PAC_Complemento_ = fields.Complemento;
@@ -265,6 +273,11 @@ QGroupBox* TfrmPatientManager::BuildList() {
                               QStringLiteral("PAC_STATUS"), this);
     DbgPatientManager_ = new TRecordsGrid(GridModel_, group);
     DbgPatientManager_->SetStretchColumn(QStringLiteral("PAC_NOME"));
+    // A record number of the field's 10 digits, a CPF of 11 as stored, an age of 3.
+    DbgPatientManager_->SetColumnSample(QStringLiteral("PAC_PRONTUARIO"),
+                                        QStringLiteral("0000000000"));
+    DbgPatientManager_->SetColumnSample(QStringLiteral("PAC_CPF"), QStringLiteral("00000000000"));
+    DbgPatientManager_->SetColumnSample(QStringLiteral("PAC_IDADE"), QStringLiteral("000"));
     DbgPatientManager_->setObjectName(QStringLiteral("DbgPatientManager"));
     DbgPatientManager_->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(DbgPatientManager_, 1);

@@ -1,6 +1,9 @@
 #include "IniFile.h"
 
+#include "SingleLineText.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QStringList>
@@ -137,6 +140,12 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 }
 
 void TIniFile::Write(const QString& section, const QString& key, const QString& value) const {
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+        throw std::runtime_error(QStringLiteral("A chave %1 da seção [%2] não pode receber um "
+                                                "texto com quebra de linha; %3 não foi alterado.")
+                                     .arg(key, section, Path_)
+                                     .toStdString());
+    }
     TIniText text = Load(Path_).value_or(TIniText{});
     QStringList& lines = text.Lines;
     const QString newLine = key + QLatin1Char('=') + value;
@@ -183,6 +192,49 @@ void TIniFile::Write(const QString& section, const QString& key, const QString& 
         throw std::runtime_error(
             QStringLiteral("cannot write %1: %2").arg(Path_, file.errorString()).toStdString());
     }
+}
+
+TIniFile::TState TIniFile::State(QString* reason) const {
+    const QFileInfo info(Path_);
+    if (!info.exists()) {
+        return TState::Missing;
+    }
+    QFile file(Path_);
+    if (info.isDir() || !info.isReadable() || !file.open(QIODevice::ReadOnly)) {
+        if (reason != nullptr) {
+            *reason = info.isDir()         ? QStringLiteral("é uma pasta")
+                      : !info.isReadable() ? QStringLiteral("sem permissão de leitura")
+                                           : file.errorString();
+        }
+        return TState::Unreadable;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (reason != nullptr) {
+            *reason = file.errorString();
+        }
+        return TState::Unreadable;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+    }
+    bool blank = true;
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        // Tabs, line ends, form feeds and the old end-of-file mark are text; other control
+        // bytes (NUL above all) are not.
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' &&
+            c != 0x1a) {
+            return TState::NotText;
+        }
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
+            blank = false;
+        }
+    }
+    if (blank) {
+        return TState::Empty;
+    }
+    return TState::Text;
 }
 
 } // namespace endomira

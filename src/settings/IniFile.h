@@ -21,8 +21,15 @@ public:
     std::optional<QString> Read(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
 
-    // Throws std::runtime_error when the file cannot be written.
+    // Throws std::runtime_error when the file cannot be written, and refuses (the same way,
+    // writing nothing) a section, key or value with a line break, which would start lines of
+    // its own: a pasted text could otherwise add sections and keys to the file.
     void Write(const QString& section, const QString& key, const QString& value) const;
+
+    // Whether the file is there and holds text: missing, empty (nothing but blanks), unreadable
+    // (the system's reason in `reason`) or not text (control bytes such as NUL).
+    enum class TState { Text, Missing, Empty, Unreadable, NotText };
+    TState State(QString* reason = nullptr) const;
 
 private:
     QString Path_;

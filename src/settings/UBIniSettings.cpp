@@ -41,13 +41,52 @@ std::optional<bool> TextToBool(const QString& text) {
 
 } // namespace
 
+TSettingsFileError::TSettingsFileError(TKind kind, const QString& path, const QString& reason)
+    : std::runtime_error(QStringLiteral("settings file %1: %2")
+                             .arg(path, kind == TKind::Missing ? QStringLiteral("missing")
+                                        : kind == TKind::Empty ? QStringLiteral("empty")
+                                        : kind == TKind::NotText
+                                            ? QStringLiteral("not text")
+                                            : QStringLiteral("unreadable (%1)").arg(reason))
+                             .toStdString()),
+      Kind_(kind), Path_(path), Reason_(reason) {}
+
+QString TSettingsFileError::Message() const {
+    switch (Kind_) {
+    case TKind::Missing:
+        return QStringLiteral("O arquivo de configuração não foi encontrado.");
+    case TKind::Empty:
+        return QStringLiteral("O arquivo de configuração está vazio.");
+    case TKind::NotText:
+        return QStringLiteral("O arquivo de configuração não é um arquivo de texto.");
+    case TKind::Unreadable:
+        break;
+    }
+    return QStringLiteral("O arquivo de configuração não pode ser lido (%1).").arg(Reason_);
+}
+
 TBIniSettings::TBIniSettings(const QString& folder) {
     IniPath_ = QDir(folder).filePath(QStringLiteral("endomira.ini"));
     Load();
 }
 
 void TBIniSettings::Load() {
-    DecimalSeparatorText_ = ReadStr(QStringLiteral("decimalSeparator"), kSystem);
+    QString reason;
+    switch (TIniFile(IniPath_).State(&reason)) {
+    case TIniFile::TState::Text:
+        break;
+    case TIniFile::TState::Missing:
+        throw TSettingsFileError(TSettingsFileError::TKind::Missing, IniPath_);
+    case TIniFile::TState::Empty:
+        throw TSettingsFileError(TSettingsFileError::TKind::Empty, IniPath_);
+    case TIniFile::TState::NotText:
+        throw TSettingsFileError(TSettingsFileError::TKind::NotText, IniPath_);
+    case TIniFile::TState::Unreadable:
+        throw TSettingsFileError(TSettingsFileError::TKind::Unreadable, IniPath_, reason);
+    }
+    // Without it every real of the file would be read with a separator of chance.
+    DecimalSeparatorText_ =
+        ReadPresent(QStringLiteral("decimalSeparator"), kSystem, TNumberKind::Real);
     // An empty value has no first character; the full stop keeps every real readable that is
     // written with one, and NormalizeDecimal still accepts a comma for the normalised keys.
     SetDecimalSeparator(DecimalSeparatorText_.isEmpty() ? QChar(u'.')
@@ -55,9 +94,7 @@ void TBIniSettings::Load() {
     Average_ = ReadNormalizedReal(QStringLiteral("average"), kAutoCapture);
     SD_ = ReadNormalizedReal(QStringLiteral("sd"), kAutoCapture);
     Tolerance_ = ReadNormalizedReal(QStringLiteral("tolerance"), kAutoCapture);
-    // Held as 16 bits, as the capture limit always was.
-    MaxFrames_ =
-        static_cast<std::uint16_t>(ReadNormalizedInt(QStringLiteral("maxFrames"), kCapture));
+    MaxFrames_ = static_cast<std::uint16_t>(ReadMaxFrames());
     FIRlen_ = ReadNormalizedInt(QStringLiteral("FIRlen"), kImageProcessing);
     MinBlack_ = ReadNormalizedInt(QStringLiteral("minBlack"), kImageProcessing);
     Alpha0_ = ReadNormalizedReal(QStringLiteral("alpha0"), kImageProcessing);
@@ -128,13 +165,31 @@ QString TBIniSettings::ReadStr(const QString& key, const QString& section) const
     return ReadValue(QStringLiteral("Str"), key, section);
 }
 
+QString TBIniSettings::ReadPresent(const QString& key, const QString& section,
+                                   TNumberKind kind) const {
+    if (const auto text = TIniFile(IniPath_).Read(section, key)) {
+        return *text;
+    }
+    throw TConversionError::MissingKey(kind, section, key);
+}
+
+int TBIniSettings::ReadMaxFrames() const {
+    const QString key = QStringLiteral("maxFrames");
+    const int value = ReadNormalizedInt(key, kCapture);
+    if (value < 1 || value > kMaxFramesLimit) {
+        throw TConversionError::OutOfRange(ReadStr(key, kCapture), kCapture, key, 1,
+                                           kMaxFramesLimit);
+    }
+    return value;
+}
+
 void TBIniSettings::WriteStr(const QString& value, const QString& key,
                              const QString& section) const {
     WriteValue(QStringLiteral("Str"), value, key, section);
 }
 
 double TBIniSettings::ReadNormalizedReal(const QString& key, const QString& section) const {
-    const QString text = ReadStr(key, section);
+    const QString text = ReadPresent(key, section, TNumberKind::Real);
     if (const auto value = TryTextToReal(NormalizeDecimal(text))) {
         return *value;
     }
@@ -142,7 +197,7 @@ double TBIniSettings::ReadNormalizedReal(const QString& key, const QString& sect
 }
 
 int TBIniSettings::ReadNormalizedInt(const QString& key, const QString& section) const {
-    const QString text = ReadStr(key, section);
+    const QString text = ReadPresent(key, section, TNumberKind::Integer);
     if (const auto value = TryTextToInt(NormalizeDecimal(text))) {
         return *value;
     }
@@ -150,7 +205,7 @@ int TBIniSettings::ReadNormalizedInt(const QString& key, const QString& section)
 }
 
 double TBIniSettings::ReadReal(const QString& key, const QString& section) const {
-    const QString text = ReadStr(key, section);
+    const QString text = ReadPresent(key, section, TNumberKind::Real);
     if (const auto value = TryTextToReal(text)) {
         return *value;
     }
@@ -158,7 +213,7 @@ double TBIniSettings::ReadReal(const QString& key, const QString& section) const
 }
 
 int TBIniSettings::ReadInt(const QString& key, const QString& section) const {
-    const QString text = ReadStr(key, section);
+    const QString text = ReadPresent(key, section, TNumberKind::Integer);
     if (const auto value = TryTextToInt(text)) {
         return *value;
     }
@@ -244,10 +299,14 @@ void TBIniSettings::SetTolerance(double value) {
     Tolerance_ = ReadNormalizedReal(QStringLiteral("tolerance"), kAutoCapture);
 }
 
-void TBIniSettings::SetMaxFrames(std::uint16_t value) {
+void TBIniSettings::SetMaxFrames(int value) {
+    // Refused before it is written: the next start would refuse it.
+    if (value < 1 || value > kMaxFramesLimit) {
+        throw TConversionError::OutOfRange(QString::number(value), kCapture,
+                                           QStringLiteral("maxFrames"), 1, kMaxFramesLimit);
+    }
     WriteStr(QString::number(value), QStringLiteral("maxFrames"), kCapture);
-    MaxFrames_ =
-        static_cast<std::uint16_t>(ReadNormalizedInt(QStringLiteral("maxFrames"), kCapture));
+    MaxFrames_ = static_cast<std::uint16_t>(ReadMaxFrames());
 }
 
 void TBIniSettings::SetPixelToMM(double value) const {

@@ -1,17 +1,44 @@
 #pragma once
 
+#include "ConversionError.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 
 namespace endomira {
+
+// The most frames an examination may be set to capture: each one held in memory costs about a
+// megabyte, and several once analysed.
+inline constexpr int kMaxFramesLimit = 1000;
+
+// The settings file is missing, empty, unreadable or not text. The message names the cause; the
+// caller names the file.
+class TSettingsFileError : public std::runtime_error {
+public:
+    enum class TKind { Missing, Empty, Unreadable, NotText };
+    TSettingsFileError(TKind kind, const QString& path, const QString& reason = {});
+
+    TKind Kind() const { return Kind_; }
+    const QString& Path() const { return Path_; }
+    // The operator's message, in Portuguese.
+    QString Message() const;
+
+private:
+    TKind Kind_;
+    QString Path_;
+    QString Reason_;
+};
 
 // The program's only access to its settings file "endomira.ini" in the program's folder. The
 // keys marked as kept are read once by Load; every other key is read from the file at each call,
 // so that a value written by one window is seen by the next reader.
 //
-// Numeric keys that do not convert throw TConversionError naming the section, the key and the
-// text; a missing key reads as the text "error".
+// Loading refuses a settings file that is missing, empty, unreadable or not text
+// (TSettingsFileError). Numeric keys that are missing, do not convert, or (maxFrames) lie outside
+// what the program can work with throw TConversionError naming the section and the key, as does
+// a missing decimal separator; a missing text key reads as the text "error".
 class TBIniSettings {
 public:
     // Loads from "<folder>/endomira.ini"; the program passes its own folder.
@@ -69,12 +96,16 @@ public:
     void SetAverage(double value);
     void SetSD(double value);
     void SetTolerance(double value);
-    void SetMaxFrames(std::uint16_t value);
+    // Refuses (TConversionError, writing nothing) a value outside 1 ... kMaxFramesLimit.
+    void SetMaxFrames(int value);
     // Writes only: the scale in use stays the one loaded at start until the next start.
     void SetPixelToMM(double value) const;
 
 private:
     QString ReadStr(const QString& key, const QString& section) const;
+    // The text of a key that must be there; throws TConversionError when it is missing.
+    QString ReadPresent(const QString& key, const QString& section, TNumberKind kind) const;
+    int ReadMaxFrames() const;
     void WriteStr(const QString& value, const QString& key, const QString& section) const;
     double ReadNormalizedReal(const QString& key, const QString& section) const;
     int ReadNormalizedInt(const QString& key, const QString& section) const;

@@ -77,7 +77,7 @@ std::optional<TCfgSaveFailure> SaveCfgTexts(const TCfgTexts& edits, TBIniSetting
         field = TCfgField::Tolerance;
         settings.SetTolerance(TextToReal(edits[field]));
         field = TCfgField::MaxCaptures;
-        settings.SetMaxFrames(static_cast<std::uint16_t>(TextToInt(edits[field])));
+        settings.SetMaxFrames(TextToInt(edits[field]));
         field = TCfgField::ClinicName;
         settings.SetClinicName(edits[field]);
         field = TCfgField::ClinicAddress;

@@ -63,8 +63,9 @@ struct TCfgSaveFailure {
 
 // Writes the edits through the settings' setters in this order: main channel, auxiliary channel
 // (bytes: a channel above 255 is stored modulo 256), average, SD, tolerance (two decimals),
-// maximum (16 bits), clinic name, address, phone. A text that does not convert stops the save
-// at that field; the fields before it are already written.
+// maximum (1 ... kMaxFramesLimit, which the next start would otherwise refuse), clinic name,
+// address, phone. A text that does not convert stops the save at that field; the fields before
+// it are already written.
 std::optional<TCfgSaveFailure> SaveCfgTexts(const TCfgTexts& edits, TBIniSettings& settings);
 
 } // namespace endomira

@@ -6,11 +6,15 @@
 
 namespace endomira {
 
-void TDataModuleShellDatabase::Open(const QString& path) {
+void TDataModuleShellDatabase::Open(const QString& path,
+                                    const std::function<void()>& whileWaiting) {
+    DM_.SetWhileConnecting(whileWaiting);
     try {
         DM_.OpenDatabase(path);
+        DM_.SetWhileConnecting({});
     } catch (const TDBError& error) {
-        throw TShellDatabaseError(error.Message());
+        DM_.SetWhileConnecting({});
+        throw TShellDatabaseError(OperatorDBText(error.Message()));
     }
 }
 
@@ -18,7 +22,7 @@ QString TDataModuleShellDatabase::Version() {
     try {
         return TBDEndomira(DM_).GetDBVersion();
     } catch (const TDBError& error) {
-        throw TShellDatabaseError(error.Message());
+        throw TShellDatabaseError(OperatorDBText(error.Message()));
     }
 }
 
@@ -26,7 +30,7 @@ void TDataModuleShellDatabase::AlterPatientTable() {
     try {
         TBDEndomira(DM_).AlterPatientTable();
     } catch (const TDBError& error) {
-        throw TShellDatabaseError(error.Message());
+        throw TShellDatabaseError(OperatorDBText(error.Message()));
     }
 }
 

@@ -11,7 +11,7 @@ class TDataModuleShellDatabase final : public IShellDatabase {
 public:
     explicit TDataModuleShellDatabase(TDataModule1& dataModule) : DM_(dataModule) {}
 
-    void Open(const QString& path) override;
+    void Open(const QString& path, const std::function<void()>& whileWaiting) override;
     QString Version() override;
     void AlterPatientTable() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace endomira {
@@ -21,8 +22,10 @@ class IShellDatabase {
 public:
     virtual ~IShellDatabase() = default;
     // Connects to "localhost:" + path, waits 300 ms, starts the transaction and opens the
-    // patient list. Throws TShellDatabaseError with the client's message.
-    virtual void Open(const QString& path) = 0;
+    // patient list. While it waits for the server, whileWaiting (when set) is called again and
+    // again. Throws TShellDatabaseError with the client's message, in Portuguese when
+    // its cause is known.
+    virtual void Open(const QString& path, const std::function<void()>& whileWaiting) = 0;
     // DB_VERSION of the first row of DB_INFO. Throws TShellDatabaseError.
     virtual QString Version() = 0;
     // The maintenance panel's "Alter Table": drops INTEG_6 and makes PAC_CPF optional, stopping

@@ -15,17 +15,23 @@ QString DatabasePathOf(const QString& programFolder) {
     return QDir(programFolder).filePath(QStringLiteral("Database/Endomira.FDB"));
 }
 
-TStartupState RunStartup(const QString& programFolder, IShellDatabase& database) {
-    try {
-        SetProgramSettings(std::make_unique<TBIniSettings>(programFolder));
-    } catch (const TConversionError& error) {
+TStartupState RunStartup(const QString& programFolder, IShellDatabase& database,
+                         const std::function<void()>& whileConnecting) {
+    const auto settingsFailed = [&](const QString& message) {
         SetProgramSettings(nullptr);
         ShowMessageBox(
             QStringLiteral("%1\r\rArquivo: %2\rCorrija o arquivo de configuração e inicie o "
                            "programa novamente.")
-                .arg(error.Message(), QDir(programFolder).filePath(QStringLiteral("endomira.ini"))),
+                .arg(message, QDir(programFolder).filePath(QStringLiteral("endomira.ini"))),
             QStringLiteral("Erro"));
         return TStartupState::NoSettings;
+    };
+    try {
+        SetProgramSettings(std::make_unique<TBIniSettings>(programFolder));
+    } catch (const TSettingsFileError& error) {
+        return settingsFailed(error.Message());
+    } catch (const TConversionError& error) {
+        return settingsFailed(error.Message());
     } catch (const std::exception& error) {
         // Anything else that stops the settings (an unreadable file) is reported the same way.
         SetProgramSettings(nullptr);
@@ -36,7 +42,7 @@ TStartupState RunStartup(const QString& programFolder, IShellDatabase& database)
     }
     const QString path = DatabasePathOf(programFolder);
     try {
-        database.Open(path);
+        database.Open(path, whileConnecting);
     } catch (const TShellDatabaseError& error) {
         ShowMessageBox(QStringLiteral("Não foi possível abrir o banco de dados\r%1\r\r%2")
                            .arg(path, error.Text()),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace endomira {
 
@@ -16,9 +17,12 @@ enum class TStartupState {
 QString DatabasePathOf(const QString& programFolder);
 
 // The work of the main window's first show: the settings object in its program-wide place, then
-// the database. A failure is shown to the operator in a box titled "Erro" (the settings file's
-// section, key and text; the database client's own message) and reported in the result; the
-// program then stays open for the operator to read it and exit.
-TStartupState RunStartup(const QString& programFolder, IShellDatabase& database);
+// the database. A failure is shown to the operator in a box titled "Erro" (the settings file and
+// its cause or key; the database's cause in Portuguese where it is known, else the client's own
+// message) and reported in the result; the program then stays open for the operator to read it
+// and exit. While the database server is awaited (at most the connect timeout),
+// whileConnecting is called again and again.
+TStartupState RunStartup(const QString& programFolder, IShellDatabase& database,
+                         const std::function<void()>& whileConnecting = {});
 
 } // namespace endomira

@@ -2,6 +2,7 @@
 
 #include "MainMenus.h"
 #include "MessageService.h"
+#include "SingleLineText.h"
 #include "UBIniSettings.h"
 
 #include <QCloseEvent>
@@ -95,7 +96,17 @@ TfrmCfgCamCap::TfrmCfgCamCap(QWidget* parent) : QWidget(parent) {
             }
             Edits_[static_cast<std::size_t>(f.Field)] = edit;
             const TCfgField field = f.Field;
-            connect(edit, &QLineEdit::textChanged, this, [this, field] { EditChanged(field); });
+            connect(edit, &QLineEdit::textChanged, this, [this, edit, field] {
+                // A pasted text keeps its line breaks in an edit; none may reach the settings.
+                if (HasLineBreak(edit->text())) {
+                    const int cursor = static_cast<int>(
+                        SingleLineText(edit->text().left(edit->cursorPosition())).size());
+                    edit->setText(SingleLineText(edit->text()));
+                    edit->setCursorPosition(cursor);
+                    return;
+                }
+                EditChanged(field);
+            });
             ++row;
         }
         grid->setColumnStretch(2, 1);

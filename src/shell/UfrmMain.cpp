@@ -11,13 +11,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -80,6 +80,8 @@ TfrmMain::TfrmMain(QString programFolder, QWidget* parent)
     Workspace_->setObjectName(QStringLiteral("Workspace"));
     Workspace_->setBackground(kWorkspaceColour);
     setCentralWidget(Workspace_);
+    Children_ = new TChildWindows(Workspace_, this);
+    connect(Children_, &TChildWindows::MenuHolderClosed, this, &TfrmMain::ApplyMenuState);
 
     BuildMenu();
     BuildHome();
@@ -192,6 +194,12 @@ void TfrmMain::BuildMenu() {
         });
         HiddenShortcuts_.push_back(shortcut);
     }
+
+    // The window sees the space bar before its controls: a focused check box or the "Alter
+    // Table" button would otherwise take it.
+    SpaceShortcut_ = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    SpaceShortcut_->setObjectName(QStringLiteral("Panel1Shortcut"));
+    connect(SpaceShortcut_, &QShortcut::activated, this, &TfrmMain::ToggleMaintenancePanel);
 }
 
 bool TfrmMain::HiddenShortcutsAnswer() const {
@@ -204,6 +212,8 @@ void TfrmMain::UpdateHiddenShortcuts() {
     for (QShortcut* shortcut : HiddenShortcuts_) {
         shortcut->setEnabled(bare);
     }
+    // Inside a child window the space bar is the child's.
+    SpaceShortcut_->setEnabled(Workspace_->subWindowList().isEmpty());
 }
 
 void TfrmMain::BuildHome() {
@@ -428,6 +438,20 @@ void TfrmMain::DisableMenus() {
 }
 
 void TfrmMain::EnableMenus() {
+    ApplyMenuState();
+    // A child that refuses to close is open again from the next turn of the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (Children_->MenusHeld()) {
+            DisableMenus();
+        }
+    });
+}
+
+void TfrmMain::ApplyMenuState() {
+    if (Children_->MenusHeld()) {
+        DisableMenus();
+        return;
+    }
     if (StartupState_ != TStartupState::Ready) {
         // After a failed start only "Sair" works, whatever a child window asks.
         FileExitItem_->setEnabled(true);
@@ -442,26 +466,11 @@ QString TfrmMain::AbbreviateName(const QString& name) {
     return endomira::AbbreviateName(name);
 }
 
-QMdiSubWindow* TfrmMain::AddChildWindow(QWidget* form, TChildPlacement placement) {
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* sub = Workspace_->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setObjectName(form->objectName() + QStringLiteral("Frame"));
-    sub->setWindowIcon(windowIcon());
-    if (placement == TChildPlacement::Maximised) {
-        sub->showMaximized();
-    } else {
-        // A centred child keeps its size: it is a dialog, not a workspace.
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowCloseButtonHint);
-        sub->adjustSize();
-        sub->setFixedSize(sub->sizeHint());
-        const QRect area = Workspace_->viewport()->rect();
-        sub->move(std::max(0, (area.width() - sub->width()) / 2),
-                  std::max(0, (area.height() - sub->height()) / 2));
-        sub->show();
+QMdiSubWindow* TfrmMain::AddChildWindow(QWidget* form, TChildPlacement placement, bool holdsMenus) {
+    QMdiSubWindow* sub = Children_->Add(form, placement, holdsMenus);
+    if (Children_->MenusHeld()) {
+        DisableMenus();
     }
-    sub->setFocus();
     return sub;
 }
 
@@ -477,12 +486,23 @@ bool TfrmMain::MainFlipHorizontal() const {
     return MainFlipHorizontal_->isChecked();
 }
 
-void TfrmMain::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!Shown_) {
+void TfrmMain::setVisible(bool visible) {
+    QMainWindow::setVisible(visible);
+    // After the toolkit has asked for the window on screen, so that it shows while the
+    // database server is awaited.
+    if (visible && !Shown_) {
         Shown_ = true;
         FormShow();
     }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (Starting_) {
+        CloseRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmMain::FormShow() {
@@ -490,12 +510,35 @@ void TfrmMain::FormShow() {
         ShowMessageBox(QStringLiteral("O módulo de dados não foi criado."), QStringLiteral("Erro"));
         StartupState_ = TStartupState::NoDatabase;
     } else {
-        StartupState_ = RunStartup(ProgramFolder_, *Database_);
+        // Nothing answers the operator until the start is over; the window keeps painting and
+        // says what it is waiting for.
+        for (QAction* action : AllItems_) {
+            action->setEnabled(false);
+        }
+        for (QPushButton* button : SpeedButtons_) {
+            button->setEnabled(false);
+        }
+        statusBar()->showMessage(QStringLiteral("Conectando ao banco de dados..."));
+        Starting_ = true;
+        StartupState_ = RunStartup(ProgramFolder_, *Database_, [] {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        Starting_ = false;
+        for (QAction* action : AllItems_) {
+            action->setEnabled(true);
+        }
+        for (QPushButton* button : SpeedButtons_) {
+            button->setEnabled(true);
+        }
+        statusBar()->clearMessage();
     }
     if (StartupState_ != TStartupState::Ready) {
         ApplyExitOnly();
     }
     UpdateHiddenShortcuts();
+    if (CloseRequested_) {
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
 }
 
 void TfrmMain::ApplyExitOnly() {
@@ -511,19 +554,15 @@ void TfrmMain::ApplyExitOnly() {
                                  : QStringLiteral("Banco de dados não conectado: use Sair."));
 }
 
-void TfrmMain::keyPressEvent(QKeyEvent* event) {
-    // Only the bare main window answers: inside a child window the space bar is the child's.
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
-        Workspace_->subWindowList().isEmpty()) {
-        Panel1_->setVisible(!Panel1_->isVisible());
-        if (Panel1_->isVisible()) {
-            LayoutHome();
-            Panel1_->raise();
-        }
-        event->accept();
+void TfrmMain::ToggleMaintenancePanel() {
+    if (!Workspace_->subWindowList().isEmpty()) {
         return;
     }
-    QMainWindow::keyPressEvent(event);
+    Panel1_->setVisible(!Panel1_->isVisible());
+    if (Panel1_->isVisible()) {
+        LayoutHome();
+        Panel1_->raise();
+    }
 }
 
 void TfrmMain::Panel1DblClick() {
@@ -542,11 +581,26 @@ void TfrmMain::OpenChild(TChildKind kind, TChildPlacement placement, bool disabl
     if (found == Factories_.end() || !found->second) {
         return;
     }
+    QPointer<QMdiSubWindow>& open = OpenByCommand_[kind];
+    if (open != nullptr && !open->isHidden()) {
+        Children_->Activate(open);
+        return;
+    }
     if (disableMenus) {
         DisableMenus();
     }
+    const QList<QMdiSubWindow*> before = Workspace_->subWindowList();
     if (QWidget* form = found->second(*this)) {
-        AddChildWindow(form, placement);
+        open = AddChildWindow(form, placement, disableMenus);
+        return;
+    }
+    // A window that placed itself is found among the workspace's new children.
+    open = nullptr;
+    for (QMdiSubWindow* sub : Workspace_->subWindowList()) {
+        if (!before.contains(sub)) {
+            open = sub;
+            break;
+        }
     }
 }
 
@@ -606,7 +660,7 @@ void TfrmMain::CmeraCaptura1Click() {
         return;
     }
     CfgDialog_ = new TfrmCfgCamCap;
-    AddChildWindow(CfgDialog_, TChildPlacement::Centred);
+    AddChildWindow(CfgDialog_, TChildPlacement::Centred, true);
 }
 
 void TfrmMain::CalibracaoClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildWindows.h"
 #include "MainMenus.h"
 #include "ProgramFolder.h"
 #include "ShellStartup.h"
@@ -33,9 +34,6 @@ enum class TChildKind {
     Calibration,
 };
 
-// How a child window sits in the workspace.
-enum class TChildPlacement { Maximised, Centred };
-
 // The program's frame: a maximised multi-document window with the main menu, the four entry
 // buttons, the hidden maintenance panel and the status bar that shows the long hint of the menu
 // item under the mouse. On its first show it loads the settings and opens the database.
@@ -57,11 +55,16 @@ public:
     // True when a window of the program exists whose name is exactly this one.
     static bool IsFormOpen(const QString& name);
     void DisableMenus() override;
+    // Called by a child window as it closes: the commands come back unless another open child
+    // still holds them.
     void EnableMenus() override;
     static QString AbbreviateName(const QString& name);
 
-    // Hosts a child in the workspace; the child is freed when its window closes.
-    QMdiSubWindow* AddChildWindow(QWidget* form, TChildPlacement placement);
+    // Hosts a child in the workspace under the rules of TChildWindows; the child is freed when
+    // its window closes. A child that holds the menu (every maximised one) disables the menu
+    // commands until it closes.
+    QMdiSubWindow* AddChildWindow(QWidget* form, TChildPlacement placement,
+                                  bool holdsMenus = false);
     QMdiArea* Workspace() const { return Workspace_; }
 
     TStartupState StartupState() const { return StartupState_; }
@@ -90,9 +93,11 @@ public:
     void SpeedButton4Click() { CopyItemClick(); }
     void Btn_Pac_1Click();
 
+    // The first show puts the window on screen and then runs FormShow.
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -102,25 +107,36 @@ private:
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
                      const QKeySequence& shortcut, const QString& hint,
                      void (TfrmMain::*handler)());
+    // One window per command: while the window a command opened is open, the command brings
+    // it forward instead of opening a second one.
     void OpenChild(TChildKind kind, TChildPlacement placement, bool disableMenus);
+    // The menu as the open child windows want it.
+    void ApplyMenuState();
     // The examination window is open: shows the message and tells the command to stop.
     bool ExaminationOpen(const QString& message);
     // After a failed start only "Sair" is left.
     void ApplyExitOnly();
     void LayoutHome();
-    // The hidden items' shortcuts answer only on the bare main window of a good start.
     // The hidden items' shortcuts answer only on a bare main window after a successful start.
     bool HiddenShortcutsAnswer() const;
     void UpdateHiddenShortcuts();
+    // The space bar shows and hides the maintenance panel, whatever control has the focus.
+    void ToggleMaintenancePanel();
 
     QString ProgramFolder_;
     IShellDatabase* Database_ = nullptr;
     TStartupState StartupState_ = TStartupState::NoSettings;
     bool Shown_ = false;
+    // The start-up waits for the database server; a request to close meanwhile is carried out
+    // when it is over.
+    bool Starting_ = false;
+    bool CloseRequested_ = false;
     std::map<TChildKind, TChildFactory> Factories_;
+    std::map<TChildKind, QPointer<QMdiSubWindow>> OpenByCommand_;
     QPointer<TfrmCfgCamCap> CfgDialog_;
 
     QMdiArea* Workspace_ = nullptr;
+    TChildWindows* Children_ = nullptr;
     QWidget* Home_ = nullptr;
     QLabel* Image1_ = nullptr;
     QLabel* Image3_ = nullptr;
@@ -134,6 +150,7 @@ private:
     std::vector<QAction*> MenuCommands_;
     std::vector<QAction*> AllItems_;
     std::vector<QShortcut*> HiddenShortcuts_;
+    QShortcut* SpaceShortcut_ = nullptr;
     QAction* FileExitItem_ = nullptr;
 };
 

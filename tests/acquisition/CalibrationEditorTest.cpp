@@ -79,29 +79,40 @@ TEST(CalibrationEditor, ZeroWidthGivesZeroFactorAndArea) {
     EXPECT_EQ(values.Area, QStringLiteral("0,0000"));
 }
 
-TEST(CalibrationEditor, BandIsInvertedOutlineAndANewPressRemovesIt) {
+TEST(CalibrationEditor, BandIsATwoToneOutlineAndANewPressRemovesIt) {
     EditedView v;
     const QImage original = v.Bitmap.copy();
     EXPECT_EQ(v.Editor->Backup(), original);
 
     v.Drag(QPoint(100, 100), {QPoint(150, 150), QPoint(130, 160), QPoint(200, 180)});
     EXPECT_GT(v.Repaints, 0);
-    // Only the last rectangle's outline remains, as the inverse of the picture.
-    EXPECT_EQ(v.Bitmap.pixel(150, 100) & 0xFFFFFF, ~original.pixel(150, 100) & 0xFFFFFF);
-    EXPECT_EQ(v.Bitmap.pixel(100, 140) & 0xFFFFFF, ~original.pixel(100, 140) & 0xFFFFFF);
-    EXPECT_EQ(v.Bitmap.pixel(200, 140), original.pixel(200, 140) ^ 0x00FFFFFF);
-    EXPECT_EQ(v.Bitmap.pixel(150, 140), original.pixel(150, 140)); // inside untouched
-    EXPECT_EQ(v.Bitmap.pixel(150, 150), original.pixel(150, 150)); // earlier bands gone
-    EXPECT_EQ(v.Bitmap.pixel(130, 160), original.pixel(130, 160));
+    // Only the last rectangle's outline remains, each pixel the inverse of the picture or the
+    // picture moved by half the range, both tones along every side; earlier bands are gone.
     int changedOutside = 0;
+    int inverted = 0;
+    int halfMoved = 0;
+    int neither = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
             const bool onOutline = (x >= 100 && x <= 200 && (y == 100 || y == 180)) ||
                                    (y >= 100 && y <= 180 && (x == 100 || x == 200));
-            changedOutside += !onOutline && v.Bitmap.pixel(x, y) != original.pixel(x, y);
+            const QRgb before = original.pixel(x, y) & 0xFFFFFF;
+            const QRgb after = v.Bitmap.pixel(x, y) & 0xFFFFFF;
+            if (!onOutline) {
+                changedOutside += after != before;
+            } else if (after == (before ^ 0xFFFFFF)) {
+                ++inverted;
+            } else if (after == (before ^ 0x808080)) {
+                ++halfMoved;
+            } else {
+                ++neither;
+            }
         }
     }
     EXPECT_EQ(changedOutside, 0);
+    EXPECT_EQ(neither, 0);
+    EXPECT_GT(inverted, 100);
+    EXPECT_GT(halfMoved, 100);
 
     // The next press puts the picture back before a new band starts.
     v.Editor->MouseDown(Qt::LeftButton, {}, 300, 300);

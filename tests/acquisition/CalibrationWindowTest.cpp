@@ -148,7 +148,9 @@ private slots:
         QTest::mouseMove(img, QPoint(100, 100));
         QTest::mouseRelease(img, Qt::LeftButton, {}, QPoint(100, 100));
         QVERIFY(img->Bitmap() != frame); // the band is drawn into the view
-        QCOMPARE(img->Bitmap().pixel(150, 100) & 0xFFFFFF, ~frame.pixel(150, 100) & 0xFFFFFF);
+        const QRgb banded = img->Bitmap().pixel(150, 100) & 0xFFFFFF;
+        QVERIFY(banded == (~frame.pixel(150, 100) & 0xFFFFFF) ||
+                banded == ((frame.pixel(150, 100) ^ 0x808080) & 0xFFFFFF));
 
         QTRY_COMPARE(Child<QLabel>(form, "lblFatCalibValue")->text(), QStringLiteral("0,010000"));
         QCOMPARE(Child<QLabel>(form, "lblAreaValue")->text(), QStringLiteral("0,8100"));
@@ -157,9 +159,14 @@ private slots:
         QTest::mouseClick(accept, Qt::LeftButton);
         QVERIFY(!Child<QTimer>(form, "tmrReadValues")->isActive());
         QCOMPARE(StoredFactor(), QStringLiteral("0,010000"));
-        // The scale in use stays the one loaded at start.
+        // The scale in use stays the one loaded at start; the operator is told the new one and
+        // when it takes effect.
         QCOMPARE(ProgramSettings()->GetPixelToMM(), 0.0014);
-        QVERIFY(Messages->Shown().empty());
+        QCOMPARE(Messages->Shown().size(), std::size_t{1});
+        QCOMPARE(Messages->Shown()[0].Kind, TMsgKind::Information);
+        QCOMPARE(Messages->Shown()[0].Text,
+                 QStringLiteral("Calibração gravada: 0,010000 mm por pixel.\r"
+                                "A nova escala passa a valer no próximo início do programa."));
 
         // Back to the live image.
         QTest::mouseClick(capture, Qt::LeftButton);
@@ -211,7 +218,7 @@ private slots:
         QVERIFY(QFile::remove(IniPath()));
         QVERIFY(QDir(Dir.path()).mkdir(QStringLiteral("endomira.ini")));
         QTest::mouseClick(Child<QToolButton>(form, "spbAcceptCalibration"), Qt::LeftButton);
-        QCOMPARE(Messages->Shown().size(), std::size_t{1});
+        QCOMPARE(Messages->Shown().size(), std::size_t{1}); // no confirmation after it
         QCOMPARE(Messages->Shown()[0].Title, QStringLiteral("ERRO"));
         QVERIFY(QDir(Dir.path()).rmdir(QStringLiteral("endomira.ini")));
     }

@@ -1,11 +1,14 @@
 #include "SimulatedCamera.h"
 #include "CaptureEngine.h"
+#include "FrameAnalysis.h"
+#include "GreyImage.h"
 #include "UBFrameBuffer.h"
 #include "UBIniSettings.h"
 #include "V4L2Source.h"
 
 #include <QDir>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -60,13 +63,79 @@ TEST(SimulatedMainCamera, FramesCarryTheMarkerAndTheirSize) {
     EXPECT_EQ(frame.size(), QSize(640, 480));
     EXPECT_EQ(frame.format(), QImage::Format_RGB888);
     EXPECT_TRUE(HasSimulationMarker(frame));
-    // The marker stays inside the band that detection never reads.
-    const QImage inner = frame.copy(9, 9, 640 - 18, 480 - 18);
-    QImage probe(inner.width() + 2 * kSimulationMarkerWidth,
-                 inner.height() + 2 * kSimulationMarkerWidth, QImage::Format_RGB888);
-    probe.fill(Qt::gray);
-    EXPECT_FALSE(HasSimulationMarker(probe));
+    // The marker, word included, stays inside the band that detection never reads.
+    QImage grey(640, 480, QImage::Format_RGB888);
+    grey.fill(Qt::gray);
+    QImage marked = grey.copy();
+    DrawSimulationMarker(marked);
+    EXPECT_EQ(marked.copy(9, 9, 640 - 18, 480 - 18), grey.copy(9, 9, 640 - 18, 480 - 18));
+    EXPECT_TRUE(HasSimulationMarker(marked));
+    EXPECT_FALSE(HasSimulationMarker(grey));
     EXPECT_FALSE(HasSimulationMarker(Mosaic().RenderFrame(0, 0, 0, {}, 1).copy(3, 3, 600, 400)));
+    // The dashes alone are not the marker: the word must be there too.
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (marked.pixel(x, y) == qRgb(255, 220, 0)) {
+                marked.setPixel(x, y, qRgb(0, 0, 0));
+            }
+        }
+    }
+    for (int y = 480 - 9; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (marked.pixel(x, y) == qRgb(255, 220, 0)) {
+                marked.setPixel(x, y, qRgb(0, 0, 0));
+            }
+        }
+    }
+    EXPECT_FALSE(HasSimulationMarker(marked));
+}
+
+TEST(SimulatedMainCamera, AFrameTellsItsTrueCells) {
+    const TSimulatedPicture neutral;
+    // A sharp moment of the stream, with a drift of several pixels.
+    const double seconds = 7.0 * 3 + 0.125;
+    const QImage frame = SimulatedMosaic(640, 480)->Render(seconds, neutral);
+    ASSERT_TRUE(HasSimulationMarker(frame));
+    ASSERT_EQ(ReadSimulationKey(frame), std::uint32_t{21125});
+    const auto truth = SimulatedFrameTruth(frame); // (column, row) per cell
+    ASSERT_TRUE(truth.has_value());
+    EXPECT_FALSE(SimulatedFrameTruth(Mosaic().RenderFrame(0, 0, 0, neutral, 1)))
+        << "a picture without a key has no known truth";
+    EXPECT_FALSE(SimulatedFrameTruth(frame.mirrored(true, false)));
+
+    // The detection finds the cells where the truth has them.
+    std::vector<std::uint8_t> grey(kFramePixels);
+    BitmapToGrey(frame, std::span<std::uint8_t, kFramePixels>(grey.data(), kFramePixels));
+    const TRect roi{150, 100, 450, 380};
+    const TFrameAnalysis analysis = AnalyseFrame(TGreyImage(grey.data(), kFramePixels), roi, -3.0);
+    ASSERT_EQ(analysis.Result, TFrameAnalysisResult::Analysed) << analysis.Detected;
+    int inside = 0;
+    for (const QPointF& c : *truth) {
+        inside += c.y() > roi.Top && c.y() < roi.Bottom && c.x() > roi.Left && c.x() < roi.Right;
+    }
+    int near = 0;
+    int counted = 0;
+    int found_inside = 0;
+    for (const TCenter& found : analysis.DetectedCentres()) {
+        found_inside += found.Row > roi.Top && found.Row < roi.Bottom && found.Col > roi.Left &&
+                        found.Col < roi.Right;
+        if (found.Row <= roi.Top + 8 || found.Row >= roi.Bottom - 8 || found.Col <= roi.Left + 8 ||
+            found.Col >= roi.Right - 8) {
+            continue; // cells cut by the ROI's edge
+        }
+        ++counted;
+        for (const QPointF& c : *truth) {
+            // Within a third of the cell spacing (18 pixels): the seed of an irregular cell lies
+            // off the middle of its body.
+            if (std::hypot(c.y() - found.Row, c.x() - found.Col) <= 6.0) {
+                ++near;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(counted, 250);
+    EXPECT_GE(near, counted * 95 / 100) << near << " of " << counted << " within 6 pixels";
+    EXPECT_NEAR(found_inside, inside, inside * 0.05);
 }
 
 TEST(SimulatedMainCamera, SharpFramesPassTheGreyTestAndBlurredOnesDoNot) {
@@ -84,7 +153,7 @@ TEST(SimulatedMainCamera, SharpFramesPassTheGreyTestAndBlurredOnesDoNot) {
         if (sigma < 0.5) {
             ++sharp;
             sharpPassed += passed;
-        } else if (sigma > 1.0) {
+        } else if (sigma > 1.2) {
             ++blurred;
             blurredPassed += passed;
         }

@@ -10,9 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace endomira {
 namespace {
@@ -51,6 +55,16 @@ TEST_F(AnalyzeTool, BadInputGivesOneLineOnStderrAndExitCode2) {
     text.close();
     ASSERT_TRUE(QImage(320, 240, QImage::Format_RGB888).save(Path("small.bmp"), "BMP"));
     ASSERT_TRUE(GreyToImage(grey_, QImage::Format_RGB888).save(Path("frame.png"), "PNG"));
+    // A frame cut in half, and another format under a BMP name.
+    {
+        QFile whole(Path("frame.bmp"));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile half(Path("half.bmp"));
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write(bytes.left(bytes.size() / 2));
+    }
+    ASSERT_TRUE(QFile::copy(Path("frame.png"), Path("png.bmp")));
     const QString frame = Path("frame.bmp");
     const QString roi = QStringLiteral("100,100,300,300");
     const QList<QStringList> cases = {
@@ -61,6 +75,8 @@ TEST_F(AnalyzeTool, BadInputGivesOneLineOnStderrAndExitCode2) {
         {Path("notes.bmp"), "--roi", roi},
         {Path("frame.png"), "--roi", roi},
         {Path("small.bmp"), "--roi", roi},
+        {Path("half.bmp"), "--roi", roi},
+        {Path("png.bmp"), "--roi", roi},
         {frame, "--roi", "1,2,3"},
         {frame, "--roi", "1,2,3,4,5"},
         {frame, "--roi", "a,b,c,d"},
@@ -154,6 +170,26 @@ TEST_F(AnalyzeTool, AnalysisWithEditsMatchesTheLibraryForEveryBitmapDepth) {
         const QByteArray rawEdges = edges.readAll();
         ASSERT_EQ(rawEdges.size(), kFramePixels * 4);
         EXPECT_EQ(std::memcmp(rawEdges.constData(), m.EdgeMap().data(), rawEdges.size()), 0);
+    }
+}
+
+TEST_F(AnalyzeTool, FileNamesThatAreNotUtf8AreUsedAsGiven) {
+    // The shell hands the tool a Latin-1 "é" (byte 0xe9) in both names.
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("e=$(printf '\\351'); cp \"$1/frame.bmp\" \"$1/fr$e.bmp\" && "
+                            "exec \"$0\" \"$1/fr$e.bmp\" --roi 100,100,300,300 "
+                            "--overlay \"$1/fr$e.png\""),
+             QStringLiteral(ENDOMIRA_ANALYZE_TOOL), dir_.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_TRUE(QJsonDocument::fromJson(p.readAllStandardOutput()).isObject());
+    const QByteArray folder = QFile::encodeName(dir_.path());
+    for (const QByteArray& name : {folder + "/fr\xe9.bmp", folder + "/fr\xe9.png"}) {
+        struct stat info {};
+        EXPECT_EQ(::stat(name.constData(), &info), 0) << name.constData();
+        std::remove(name.constData()); // the temporary folder's cleaning cannot name them
     }
 }
 

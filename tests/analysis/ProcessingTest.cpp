@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace endomira {
@@ -276,6 +277,48 @@ TEST(Processing, CheckerboardBreaksIntoTooManyBlobs) {
     EXPECT_GT(LabelBlobs(plain->Mask, *labels, sums), kMaxDetectedBlobs);
     TCMFinder finder(testing::AsImage(grey));
     EXPECT_EQ(finder.FindCenters(5, -3.0, roi), 0);
+}
+
+TEST(Processing, AResponseEqualToTheSensitivityIsForeground) {
+    // The finder's Laplace response at one pixel, from the whole-plane steps.
+    const testing::TGrey grey = testing::Endothelium(4, 2000.0, synthetic::TBodyKind::Domed);
+    const TRect roi{100, 100, 400, 400};
+    auto response = EmptyPlane();
+    {
+        auto plane = EmptyPlane();
+        std::copy(grey.begin(), grey.end(), plane->begin());
+        ASSERT_TRUE(NormalizeToROI(*plane, roi));
+        auto smoothed = EmptyPlane();
+        Smooth(*plane, *smoothed);
+        for (int pass = 0; pass < 5; ++pass) {
+            Smooth(*smoothed, *smoothed);
+        }
+        Laplace(*smoothed, *response);
+    }
+    // A pixel on a blob's rim: negative, with a four-neighbour below it (foreground at that
+    // threshold, so that the pixel is not removed as isolated) and no neighbour at its value.
+    int row = -1;
+    int col = -1;
+    for (int r = 150; r < 350 && row < 0; ++r) {
+        for (int c = 150; c < 350; ++c) {
+            const double v = At(*response, r, c);
+            if (v < -3.0 && At(*response, r, c + 1) < v && At(*response, r - 1, c) > v &&
+                At(*response, r + 1, c) > v && At(*response, r, c - 1) > v) {
+                row = r;
+                col = c;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(row, 0) << "no rim pixel in the frame";
+    const double exact = At(*response, row, col);
+    const auto maskAt = [&](double sensitivity) {
+        TCMFinder finder(testing::AsImage(grey));
+        finder.FindCenters(5, sensitivity, roi);
+        return finder.Mask()[static_cast<std::size_t>(FrameIndex(row, col))];
+    };
+    EXPECT_EQ(maskAt(exact), 255) << "response " << exact << " at " << row << "," << col;
+    EXPECT_EQ(maskAt(std::nextafter(exact, -1e9)), 0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -154,6 +155,23 @@ TEST(FrameBuffer, DrawROIOutlinesOnlyValidRectanglesAndLeavesNotXor) {
                 << x << "," << y;
         }
     }
+}
+
+TEST(FrameBuffer, TheCanvasLeftByDrawROIDrawsARubberBandThatShowsOnMidGrey) {
+    QImage picture(64, 64, QImage::Format_RGB888);
+    picture.fill(QColor(128, 128, 128));
+    QPainter canvas(&picture);
+    TBFrameBuffer::BDrawROI(canvas, TRect{5, 5, 30, 30}, QColor(0, 255, 0));
+    const QImage withROI = picture.copy();
+    const QRect band(12, 40, 40, 15);
+    canvas.drawRect(band);
+    int standsOut = 0;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        standsOut += std::abs(qRed(picture.pixel(x, band.top())) - 128) >= 100;
+    }
+    EXPECT_GE(standsOut, band.width() / 3);
+    canvas.drawRect(band);
+    EXPECT_EQ(picture, withROI);
 }
 
 TEST(FrameBuffer, PachymetryIsTheRoundedLengthTimesTheScale) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -233,6 +235,51 @@ TEST(OverlayLayers, PachymetryLineMarksTwoColumns) {
     }
     DrawPachymetryLine(picture, TPachymetryLine{});
     EXPECT_EQ(picture.pixelColor(0, 300), QColor(255, 255, 0)); // the redraws' line at column 0
+}
+
+// The rubber band: only the rectangle's edge pixels change; on every uniform grey, mid-grey
+// included (where an inverted line moves 128 to 127), a good share of the outline moves by 100
+// or more in each colour part; a second drawing gives back the picture exactly. Both the
+// frame's 24-bit pictures and the 32-bit views are drawn on.
+TEST(RubberBand, ShowsOnEveryGreyAndASecondDrawingErasesIt) {
+    const QRect rect(10, 8, 40, 25); // columns 10 ... 50, rows 8 ... 33
+    const auto draw = [&rect](QImage& picture) {
+        QPainter canvas(&picture);
+        SetRubberBandPen(canvas);
+        canvas.drawRect(rect);
+    };
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32}) {
+        for (int level = 0; level < 256; ++level) {
+            QImage picture(64, 48, format);
+            picture.fill(QColor(level, level, level));
+            const QImage original = picture.copy();
+            draw(picture);
+            int outline = 0;
+            int standsOut = 0;
+            int elsewhere = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const bool onOutline = ((x == 10 || x == 50) && y >= 8 && y <= 33) ||
+                                           ((y == 8 || y == 33) && x >= 10 && x <= 50);
+                    const QRgb before = original.pixel(x, y);
+                    const QRgb after = picture.pixel(x, y);
+                    if (!onOutline) {
+                        elsewhere += before != after;
+                        continue;
+                    }
+                    ++outline;
+                    const int change = std::min({std::abs(qRed(after) - qRed(before)),
+                                                 std::abs(qGreen(after) - qGreen(before)),
+                                                 std::abs(qBlue(after) - qBlue(before))});
+                    standsOut += change >= 100;
+                }
+            }
+            EXPECT_EQ(elsewhere, 0) << level;
+            EXPECT_GE(5 * standsOut, 2 * outline) << "grey " << level << ", format " << format;
+            draw(picture);
+            EXPECT_EQ(picture, original) << level;
+        }
+    }
 }
 
 TEST(CellOverlay, OriginalViewWithEdgesOnly) {

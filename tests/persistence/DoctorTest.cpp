@@ -60,6 +60,10 @@ TEST_F(DoctorTest, EachCheckStopsWithItsOwnBox) {
         {"ana", "F", "1", "", "1234567", "", "",
          "Orgão Expeditor deve ter no máximo 6 caracteres!"},
         {"ana", "F", "1", "", "", "ana@x", "", "Email Inválido!"},
+        // A text longer than its column is named; a name may pass the column by its title.
+        {"ana", "F", "12345678901", "", "", "", "", "CRM deve ter no máximo 10 caracteres!"},
+        {"maria aparecida dos santos oliveira de carvalho", "F", "1", "", "", "", "",
+         "Nome deve ter no máximo 50 caracteres, título incluído!"},
         {"ana", "F", "1", "", "", "", "31/02/1970", "Data de Nascimento inválida!"},
     };
     for (const auto& c : cases) {
@@ -139,6 +143,13 @@ TEST_F(DoctorTest, StatusAndSearch) {
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Dr. Paulo Lima"),
                                     QStringLiteral("Dr. Ana Paula Lima")}));
     EXPECT_EQ(DB_.ListDoctors(QStringLiteral("PAULA lima"), 1, QString()), 1);
+    // Accents count no more than case.
+    TMedico d = SomeDoctor(QStringLiteral("4"), QStringLiteral("joão gonçalves"));
+    ASSERT_TRUE(DB_.SaveDoctor(d));
+    EXPECT_EQ(DB_.ListDoctors(QStringLiteral("joao GONCALVES"), 1, QString()), 1);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Dr. João Gonçalves")});
+    EXPECT_EQ(DB_.ListDoctors(QStringLiteral("páula"), 1, QString()), 1);
+    EXPECT_EQ(DB_.ListDoctors(QString(120, u'x'), 1, QString()), 0);
     EXPECT_EQ(DB_.ListDoctors(QStringLiteral("paula"), 0, QStringLiteral("MED_ID")), 1);
     EXPECT_EQ(names(), QStringList{QStringLiteral("Dr. Carla Paula")});
     EXPECT_THROW(DB_.ListDoctors(QString(), 1, QStringLiteral("1; drop table MEDICO")), TDBError);

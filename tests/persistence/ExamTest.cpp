@@ -147,7 +147,7 @@ TEST_F(ExamTest, StoresTheImagesOfTheFrameBuffer) {
         buffer.BCropFrame(i, background, surface, true, roi);
         buffer.BSetUseInCalculation(i, true);
     }
-    ASSERT_TRUE(DB_.StoreExam(Exam_, buffer)) << qPrintable(Texts().join(u'|'));
+    ASSERT_TRUE(DB_.StoreExam(Exam_, buffer.BGetFrames())) << qPrintable(Texts().join(u'|'));
     const QString folder = Folder(Exam_.EXM_ID);
     EXPECT_EQ(QImage(folder + QStringLiteral("/Original.bmp")).pixel(0, 0), qRgb(50, 1, 2));
     const QImage crop(folder + QStringLiteral("/Crop.bmp"));
@@ -239,6 +239,8 @@ TEST_F(ExamTest, AFolderThatCannotBeMadeFailsOnTheFirstFile) {
 }
 
 TEST_F(ExamTest, LoadExamReadsBackEveryField) {
+    // Blanks the operator typed in front of a text are kept; only the padding on the right goes.
+    Exam_.EXM_DIAGNOSTICO = QStringLiteral("  guttata");
     {
         // The day before the patient's 40th birthday.
         const TScopedToday today(QDate(2020, 6, 14));
@@ -275,7 +277,7 @@ TEST_F(ExamTest, LoadExamReadsBackEveryField) {
     EXPECT_EQ(loaded.EXM_MEGATINFO, Exam_.EXM_MEGATINFO);
     EXPECT_EQ(loaded.EXM_IMG_CROP_ORIG, Exam_.EXM_IMG_CROP_ORIG);
     EXPECT_EQ(loaded.EXM_IMG_CROP_PROC, Exam_.EXM_IMG_CROP_PROC);
-    EXPECT_EQ(loaded.EXM_DIAGNOSTICO, Exam_.EXM_DIAGNOSTICO);
+    EXPECT_EQ(loaded.EXM_DIAGNOSTICO, QStringLiteral("  guttata"));
     EXPECT_EQ(loaded.EXM_OBSERVACAO, Exam_.EXM_OBSERVACAO);
 
     EXPECT_THROW(TDExamination(DM_).LoadExam(Exam_.EXM_ID + 1, loaded), TDBError);

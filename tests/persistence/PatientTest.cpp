@@ -124,6 +124,37 @@ TEST_F(PatientTest, InvalidFormShowsOneNumberedBoxAndWritesNothing) {
     EXPECT_EQ(Count(QStringLiteral("PACIENTE")), 0);
 }
 
+// Every free text is checked against its column: each one too long gets its numbered line,
+// naming the field; a text of exactly the column's length, accented letters included (one
+// character each in WIN1252), is stored whole.
+TEST_F(PatientTest, TextsLongerThanTheirColumnsAreNamedAndTheLongestThatFitAreStored) {
+    TPaciente p = SomePatient(QStringLiteral("21"), QString(51, u'a'));
+    p.Email = QString(95, u'a') + QStringLiteral("@b.com");
+    p.Cidade = QString(51, u'c');
+    p.CEP = QStringLiteral("12345-6789");
+    p.NatUF = QStringLiteral("SPX");
+    EXPECT_FALSE(DB_.SavePatient(p));
+    EXPECT_EQ(Texts(), QStringList{QStringLiteral("ERRO! DADO(S) INVÁLIDO(S)!\n\n"
+                                                  "01 - Nome deve ter no máximo 50 caracteres!\n"
+                                                  "02 - UF de Naturalidade deve ter no máximo 2 "
+                                                  "caracteres!\n"
+                                                  "03 - Cidade deve ter no máximo 50 caracteres!\n"
+                                                  "04 - CEP deve ter no máximo 9 caracteres!\n"
+                                                  "05 - Email deve ter no máximo 100 "
+                                                  "caracteres!\n")});
+    EXPECT_EQ(Count(QStringLiteral("PACIENTE")), 0);
+
+    Messages_.Clear();
+    const QString name = QStringLiteral("joão conceição ") + QString(35, u'ã');
+    ASSERT_EQ(name.size(), 50);
+    p = SomePatient(QStringLiteral("21"), name);
+    p.Email = QString(94, u'a') + QStringLiteral("@b.com");
+    ASSERT_TRUE(DB_.SavePatient(p)) << qPrintable(Texts().join(u'|'));
+    EXPECT_EQ(Scalar(QStringLiteral("select PAC_NOME from PACIENTE")).toString(),
+              TBDEndomira::ProperCaseName(name));
+    EXPECT_EQ(Scalar(QStringLiteral("select PAC_EMAIL from PACIENTE")).toString().size(), 100);
+}
+
 TEST_F(PatientTest, ServerAndConversionErrorsReachTheOperator) {
     AddPatient(QStringLiteral("12"), QStringLiteral("ana"));
     const struct {
@@ -139,10 +170,16 @@ TEST_F(PatientTest, ServerAndConversionErrorsReachTheOperator) {
         {"13", "bia", "31/02/1950", "Data de Nascimento inválida!", true},
         {"13", "bia", "", "Data de Nascimento inválida!", true},
         {"13", "bia", "1950-03-14", "Data de Nascimento inválida!", true},
-        {"1x3", "bia", "14/03/1950", "conversion error from string \"1x3\"", true},
+        // Texts that do not fit their columns are refused before the server sees them.
+        {"1x3", "bia", "14/03/1950",
+         "ERRO! DADO(S) INVÁLIDO(S)!\n\n01 - Número de Prontuário Inválido!\n", true},
+        {"2147483648", "bia", "14/03/1950",
+         "ERRO! DADO(S) INVÁLIDO(S)!\n\n01 - Número de Prontuário Inválido!\n", true},
         {"13", "bia bia bia bia bia bia bia bia bia bia bia bia bia", "14/03/1950",
-         "arithmetic exception, numeric overflow, or string truncation", false},
-        {"13", "Łukasz", "14/03/1950", "", false},
+         "ERRO! DADO(S) INVÁLIDO(S)!\n\n01 - Nome deve ter no máximo 50 caracteres!\n", true},
+        // A character outside WIN1252 reaches the server, whose refusal is told in Portuguese.
+        {"13", "Łukasz", "14/03/1950",
+         "O texto contém um caractere que o banco de dados não aceita", false},
     };
     for (const auto& c : cases) {
         Messages_.Clear();
@@ -238,6 +275,42 @@ TEST_F(PatientTest, ListCountsExamsAndAges) {
                   QStringList{QString::fromLatin1(c.Count)})
             << c.Doctor;
     }
+}
+
+// Names are found without regard to accents, as they are without regard to case; a word longer
+// than any name finds nothing and raises nothing.
+TEST_F(PatientTest, NameSearchIgnoresAccentsAndCase) {
+    AddPatient(QStringLiteral("1"), QStringLiteral("josé da conceição"));
+    AddPatient(QStringLiteral("2"), QStringLiteral("JOAO PEÇANHA"));
+    AddPatient(QStringLiteral("3"), QStringLiteral("jose silva"));
+    AddPatient(QStringLiteral("4"), QStringLiteral("ana lúcia"));
+    const struct {
+        const char* Search;
+        QStringList Found;
+    } cases[] = {
+        {"jose conc", {QStringLiteral("José da Conceição")}},
+        {"josé conc", {QStringLiteral("José da Conceição")}},
+        {"JOSÉ CONCEIÇÃO", {QStringLiteral("José da Conceição")}},
+        {"conceicao", {QStringLiteral("José da Conceição")}},
+        {"jose", {QStringLiteral("Jose Silva"), QStringLiteral("José da Conceição")}},
+        {"josé", {QStringLiteral("Jose Silva"), QStringLiteral("José da Conceição")}},
+        {"joão pecanha", {QStringLiteral("Joao Peçanha")}},
+        {"LUCIA", {QStringLiteral("Ana Lúcia")}},
+        {"lucas", {}},
+        {"a%a",
+         {QStringLiteral("Ana Lúcia"), QStringLiteral("Joao Peçanha"),
+          QStringLiteral("José da Conceição")}},
+    };
+    for (const auto& c : cases) {
+        const int count = DB_.ListPatients(QString::fromUtf8(c.Search), 1, 0, QString(), -1,
+                                           QString(), QString(), QString(), QString(), 0);
+        EXPECT_EQ(count, c.Found.size()) << c.Search;
+        EXPECT_EQ(Column(QStringLiteral("PAC_NOME")), c.Found) << c.Search;
+    }
+    EXPECT_EQ(DB_.ListPatients(QString(120, u'x'), 1, 0, QString(), -1, QString(), QString(),
+                               QString(), QString(), 0),
+              0);
+    EXPECT_TRUE(Messages_.Shown().empty());
 }
 
 TEST_F(PatientTest, SearchFiltersAndSorting) {

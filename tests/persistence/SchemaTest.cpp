@@ -6,6 +6,7 @@
 #include "DbFixture.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 using namespace endomira;
 using namespace endomira::test;
@@ -41,6 +42,28 @@ TEST_F(SchemaTest, CreatedDatabaseHasTheCurrentVersionAndNamedConstraints) {
     EXPECT_EQ(Scalar(QStringLiteral("select MED_STATUS from MEDICO")).toInt(), 1);
 }
 
+// The lengths the forms and the saves hold texts to are those the server has for every text
+// column of the database the tool created.
+TEST_F(SchemaTest, TextColumnLengthsAreThoseOfTheCreatedDatabase) {
+    QSqlQuery q = DM_.Execute({QStringLiteral(
+        "select trim(rf.RDB$FIELD_NAME), f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS rf "
+        "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "join RDB$RELATIONS r on r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+        "where coalesce(r.RDB$SYSTEM_FLAG, 0) = 0 and r.RDB$VIEW_BLR is null "
+        "and f.RDB$FIELD_TYPE in (14, 37)")});
+    int columns = 0;
+    while (TDataModule1::Next(q)) {
+        ++columns;
+        const QString column = q.value(0).toString();
+        EXPECT_EQ(TextColumnLength(column), q.value(1).toInt()) << qPrintable(column);
+        EXPECT_EQ(TextColumnLength(column.toLower()), q.value(1).toInt());
+    }
+    EXPECT_GT(columns, 40);
+    EXPECT_EQ(TextColumnLength(QStringLiteral("PAC_ID")), 0);
+    EXPECT_EQ(TextColumnLength(QStringLiteral("PAC_OBSERVACOES")), 0);
+    EXPECT_EQ(TextColumnLength(QStringLiteral("NO_SUCH_COLUMN")), 0);
+}
+
 TEST_F(SchemaTest, TheToolRefusesAnExistingFileAndLeavesItAlone) {
     TPaciente p = SomePatient(QStringLiteral("1"), QStringLiteral("ana"));
     ASSERT_TRUE(DB_.SavePatient(p));
@@ -56,6 +79,46 @@ TEST_F(SchemaTest, TheToolRefusesAnExistingFileAndLeavesItAlone) {
     EXPECT_EQ(QFileInfo(Database_.Path()).size(), size);
     EXPECT_EQ(Count(QStringLiteral("PACIENTE")), 1);
     EXPECT_EQ(Count(QStringLiteral("MEDICO")), 0);
+}
+
+TEST_F(SchemaTest, ADatabaseIsCreatedWholeOrNotAtAll) {
+    const QString path = Database_.Folder() + QStringLiteral("/Half.FDB");
+    // A schema statement the server refuses, then examples that cannot be saved (no tables):
+    // both fail after the file was made.
+    const QStringList broken = SchemaStatements(TSchemaVersion::Current)
+                               << QStringLiteral("CREATE TABLE X (Y NO_TYPE)");
+    EXPECT_THROW(CreateDatabaseFile(path, broken, false), TDBError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_THROW(CreateDatabaseFile(path, QStringList(), true), TDBError);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // Nothing is in the way of a whole one.
+    CreateDatabaseFile(path, TSchemaVersion::Current, false);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    DropDatabaseFile(path);
+}
+
+TEST_F(SchemaTest, TheToolSaysInPortugueseThatNothingWasCreated) {
+    const QString folder = Database_.Folder();
+    const struct {
+        QString Path;
+        QString Says;
+    } cases[] = {
+        {folder + QStringLiteral("/none/E.FDB"),
+         QStringLiteral("A pasta de \"%1/none/E.FDB\" não existe.").arg(folder)},
+        {folder + QStringLiteral("/Endomira.FDB"), QStringLiteral("já existe; nada foi alterado")},
+    };
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.start(QStringLiteral(ENDOMIRA_DBINIT_TOOL), {c.Path});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 1);
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(
+            err.startsWith(QStringLiteral("endomira-dbinit: nenhum banco de dados foi criado: ")))
+            << qPrintable(err);
+        EXPECT_TRUE(err.contains(c.Says)) << qPrintable(err);
+        EXPECT_EQ(err.count(u'\n'), 1);
+    }
 }
 
 TEST_F(SchemaTest, ExamplesAreAddedThroughTheProgramsSavesInEitherVersion) {

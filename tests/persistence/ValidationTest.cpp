@@ -1,5 +1,6 @@
 // Checks and texts of the record layer that need no database.
 
+#include "DBError.h"
 #include "ExamImages.h"
 #include "Schema.h"
 #include "UBDEndomira.h"
@@ -106,6 +107,54 @@ TEST(DBErrorText, TranslatesServerMessages) {
         EXPECT_EQ(TBDEndomira::DBErrorText(c.Kind, c.Message), c.Shown)
             << c.Kind << " " << qPrintable(c.Message);
     }
+}
+
+TEST(DBErrorText, ServerWordsWithAKnownCauseBecomePortuguese) {
+    const struct {
+        const char* Server;
+        const char* Shown;
+    } cases[] = {
+        {"arithmetic exception, numeric overflow, or string truncation - string right truncation "
+         "- expected length 20, actual 21",
+         "Um texto é mais longo do que o campo do banco de dados permite: no máximo 20 "
+         "caracteres, e o texto tem 21."},
+        {"Malformed string - Cannot transliterate character between character sets",
+         "O texto contém um caractere que o banco de dados não aceita (fora do conjunto WIN1252, "
+         "o das letras e símbolos do português)."},
+        {"Unable to complete network request to host \"localhost\". - Failed to establish a "
+         "connection.",
+         "O servidor de banco de dados não está em execução: não foi possível conectar a ele "
+         "nesta máquina."},
+        {"connection rejected by remote interface", "O servidor de banco de dados não responde."},
+        {"Error reading data from the connection.",
+         "A conexão com o servidor de banco de dados foi perdida."},
+        {"Your user name and password are not defined. Ask your database administrator to set up "
+         "a Firebird login.",
+         "O servidor de banco de dados recusou o usuário e a senha do programa."},
+        {"Use of database at location /srv/x/Endomira.FDB is not allowed by server "
+         "configuration - IProvider::attachDatabase failed when loading mapping cache",
+         "A configuração do servidor de banco de dados não permite abrir \"/srv/x/Endomira.FDB\": "
+         "a pasta não está entre as pastas permitidas."},
+        {"I/O error during \"open\" operation for file \"/srv/x/E.FDB\" - Error while trying to "
+         "open file - No such file or directory",
+         "O arquivo de banco de dados \"/srv/x/E.FDB\" não existe."},
+        {"I/O error during \"write\" operation for file \"/srv/x/E.FDB\" - Error while trying to "
+         "write to file - No space left on device",
+         "Não há espaço no disco para o arquivo de banco de dados \"/srv/x/E.FDB\"."},
+        {"deadlock - update conflicts with concurrent update - concurrent transaction number is 9",
+         "O registro está sendo alterado por outra conexão; tente novamente."},
+    };
+    for (const auto& c : cases) {
+        const QString server = QString::fromUtf8(c.Server);
+        for (const int kind : {1, 2, 3}) {
+            EXPECT_EQ(TBDEndomira::DBErrorText(kind, server), QString::fromUtf8(c.Shown))
+                << kind << " " << c.Server;
+        }
+        EXPECT_EQ(OperatorDBText(server), QString::fromUtf8(c.Shown));
+    }
+    // Words of no known cause stay as the server wrote them.
+    EXPECT_EQ(OperatorDBText(QStringLiteral("table unknown - XPTO")),
+              QStringLiteral("table unknown - XPTO"));
 }
 
 TEST(ExamFolder, NamesAndStoredFrame) {

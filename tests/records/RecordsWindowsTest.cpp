@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,7 +31,10 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
+#include <map>
 #include <memory>
 
 using namespace endomira;
@@ -495,6 +499,163 @@ private slots:
         QVERIFY(Shown(form, "spb_bdCancel"));
         QVERIFY(!form->Inserting());
         QCOMPARE(Label(form, "lbl_PAC_Info_List"), QStringLiteral("3 Pacientes"));
+    }
+
+    // The top bar's buttons keep their places whichever of them are shown: browsing, editing a
+    // row, typing a new record and after cancelling it.
+    void barButtonsKeepTheirPlaces_data() {
+        QTest::addColumn<bool>("patients");
+        QTest::newRow("patients") << true;
+        QTest::newRow("doctors") << false;
+    }
+    void barButtonsKeepTheirPlaces() {
+        QFETCH(bool, patients);
+        StartMain();
+        QWidget* form = nullptr;
+        QStringList names;
+        if (patients) {
+            AddPatient(QStringLiteral("12"), QStringLiteral("Ana Silva"), QStringLiteral("F"));
+            form = OpenPatients();
+            names = {QStringLiteral("spb_bdNew"),    QStringLiteral("spb_bdErase"),
+                     QStringLiteral("spb_bdSave"),   QStringLiteral("spb_bdRestore"),
+                     QStringLiteral("spb_bdCancel"), QStringLiteral("SpeedButton2"),
+                     QStringLiteral("SpdSair")};
+        } else {
+            AddDoctor(QStringLiteral("1"), QStringLiteral("Dra. Alice Ramos"));
+            form = OpenDoctors();
+            names = {QStringLiteral("Spb_BDNew"),    QStringLiteral("Spb_BDSave"),
+                     QStringLiteral("Spb_BDErase"),  QStringLiteral("Spb_BDRestore"),
+                     QStringLiteral("Spb_BDCancel"), QStringLiteral("SpeedButton1")};
+        }
+        auto* grid = form->findChild<TRecordsGrid*>();
+        const QString prefix = patients ? QStringLiteral("spb_bd") : QStringLiteral("Spb_BD");
+        const std::function<void()> steps[] = {
+            [] {},
+            [&] { ClickRow(grid, 0); },
+            [&] { Click(form, (prefix + QStringLiteral("New")).toLatin1().constData()); },
+            [&] { Click(form, (prefix + QStringLiteral("Cancel")).toLatin1().constData()); },
+        };
+        std::map<QString, QRect> places;
+        for (const auto& step : steps) {
+            step();
+            QCoreApplication::processEvents();
+            for (const QString& name : names) {
+                auto* button = Find<QPushButton>(form, name.toLatin1().constData());
+                if (button->isHidden()) {
+                    continue;
+                }
+                const QRect place(button->mapTo(form, QPoint(0, 0)), button->size());
+                const auto [known, first] = places.emplace(name, place);
+                QVERIFY2(first || known->second == place, qPrintable(name));
+            }
+        }
+        // Every button has been seen, each in a place of its own.
+        QCOMPARE(places.size(), static_cast<std::size_t>(names.size()));
+        for (const auto& [a, placeA] : places) {
+            for (const auto& [b, placeB] : places) {
+                QVERIFY2(a == b || !placeA.intersects(placeB), qPrintable(a + u' ' + b));
+            }
+        }
+    }
+
+    // An empty list does not squeeze its columns: each is already as wide as a full value
+    // needs.
+    void gridColumnsKeepReadableWidthsWhateverTheRows() {
+        StartMain();
+        const QStringList fields = {QStringLiteral("PAC_PRONTUARIO"), QStringLiteral("PAC_CPF"),
+                                    QStringLiteral("PAC_IDADE")};
+        const auto column = [](TRecordsGrid* grid, const QString& field) {
+            for (int c = 0; c < grid->model()->columnCount(); ++c) {
+                if (grid->Grid().FieldName(c) == field) {
+                    return c;
+                }
+            }
+            return -1;
+        };
+        TfrmPatientManager* form = OpenPatients();
+        auto* grid = Find<TRecordsGrid>(form, "DbgPatientManager");
+        QCOMPARE(grid->model()->rowCount(), 0);
+        std::map<QString, int> emptyWidths;
+        for (const QString& field : fields) {
+            const int c = column(grid, field);
+            QVERIFY(c >= 0);
+            emptyWidths[field] = grid->columnWidth(c);
+        }
+        Click(form, "SpdSair");
+        ProcessDeletes();
+
+        TBDEndomira db(*DataModule);
+        TPaciente p;
+        p.Prontuario = QStringLiteral("1234567890");
+        p.Nome = QStringLiteral("Ana Silva");
+        p.CPF = QStringLiteral("52998224725");
+        p.Nascimento = QStringLiteral("14/03/1920");
+        QVERIFY(db.SavePatient(p));
+        form = OpenPatients();
+        grid = Find<TRecordsGrid>(form, "DbgPatientManager");
+        QCOMPARE(grid->model()->rowCount(), 1);
+        for (const QString& field : fields) {
+            const QAbstractItemView* view = grid;
+            QVERIFY2(emptyWidths[field] >= view->sizeHintForColumn(column(grid, field)),
+                     qPrintable(field));
+        }
+    }
+
+    // No edit takes more than its column holds, typed or pasted; a 300-character name pasted
+    // into a new patient is saved cut to the column.
+    void editsHoldTheirColumnsLength() {
+        StartMain();
+        const QString pasted = QString(300, u'x');
+        QApplication::clipboard()->setText(pasted);
+        const auto paste = [](QLineEdit* edit) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            return static_cast<int>(edit->text().size());
+        };
+        const auto lineEdit = [](QWidget* form, const char* name) {
+            QWidget* w = Find<QWidget>(form, name);
+            auto* combo = qobject_cast<QComboBox*>(w);
+            return combo != nullptr ? combo->lineEdit() : qobject_cast<QLineEdit*>(w);
+        };
+        const std::pair<const char*, int> patientFields[] = {
+            {"Edt_PAC_Nome", 50},       {"Cbb_PAC_Sexo", 1},         {"Edt_PAC_Profissao", 40},
+            {"Edt_PAC_RG", 20},         {"Edt_PAC_Orgao", 6},        {"Edt_PAC_Natural", 40},
+            {"Cbb_PAC_NatUF", 2},       {"Edt_PAC_Pai", 50},         {"Edt_PAC_Mae", 50},
+            {"Edt_PAC_Logradouro", 50}, {"Edt_PAC_Complemento", 50}, {"Edt_PAC_Bairro", 50},
+            {"Edt_PAC_Cidade", 50},     {"Cbb_PAC_UF", 2},           {"Edt_PAC_Email", 100},
+        };
+        TfrmPatientManager* patients = OpenPatients();
+        Click(patients, "spb_bdNew");
+        QTRY_VERIFY_WITH_TIMEOUT(!Find<QTimer>(patients, "tmr_Clear")->isActive(), 2000);
+        for (const auto& [name, length] : patientFields) {
+            QCOMPARE(paste(lineEdit(patients, name)), length);
+        }
+        Find<QLineEdit>(patients, "Edt_PAC_Email")->clear();
+        Find<QComboBox>(patients, "Cbb_PAC_Sexo")->setEditText(QStringLiteral("F"));
+        Find<QComboBox>(patients, "Cbb_PAC_NatUF")->setEditText(QStringLiteral("SP"));
+        Find<QComboBox>(patients, "Cbb_PAC_UF")->setEditText(QStringLiteral("SP"));
+        Type(Find<QLineEdit>(patients, "Mke_Pac_Prontuario"), QStringLiteral("31"));
+        Type(Find<QLineEdit>(patients, "Mke_PAC_Nascimento"), QStringLiteral("01021980"));
+        Click(patients, "spb_bdSave");
+        QCOMPARE(Texts(), QStringList{QStringLiteral("Novo Registro Cadastrado Com Sucesso!")});
+        QCOMPARE(Scalar(QStringLiteral("select PAC_NOME from PACIENTE")).toString(),
+                 QStringLiteral("X") + QString(49, u'x'));
+        Click(patients, "SpdSair");
+        ProcessDeletes();
+
+        const std::pair<const char*, int> doctorFields[] = {
+            {"Edt_Doc_Name", 50},        {"Edt_Doc_CRM", 10},    {"Edt_Doc_Especialidade", 50},
+            {"Edt_Doc_RG", 15},          {"Edt_Doc_Orgao", 6},   {"Edt_Doc_Natural", 40},
+            {"Edt_Doc_Pai", 50},         {"Edt_Doc_Mae", 50},    {"Edt_Doc_Logradouro", 40},
+            {"Edt_Doc_Complemento", 20}, {"Edt_Doc_Bairro", 30}, {"Edt_Doc_Cidade", 30},
+            {"Edt_Doc_Email", 100},
+        };
+        TfrmDoctorManager* doctors = OpenDoctors();
+        Click(doctors, "Spb_BDNew");
+        for (const auto& [name, length] : doctorFields) {
+            QCOMPARE(paste(lineEdit(doctors, name)), length);
+        }
     }
 
     // A form that fails its checks gets one box with every fault on a numbered line and keeps

@@ -84,3 +84,25 @@ TEST(IniFile, FileInTheWindowsCodePageKeepsItsBytes) {
 TEST(IniFile, UnwritableFileIsReported) {
     EXPECT_THROW(TIniFile("/proc/no/such/dir/a.ini").Write("A", "b", "c"), std::runtime_error);
 }
+
+TEST(IniFile, ALineBreakNeverReachesTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.ini");
+    const QByteArray before = "[CLINIC_DATA]\nNAME=Old\n[METRICS]\npixelToMM=0.001400\n";
+    WriteAll(path, before);
+    const TIniFile ini(path);
+    const struct {
+        QString Section, Key, Value;
+    } cases[] = {
+        {"CLINIC_DATA", "NAME", "Nova\n[METRICS]\npixelToMM=1"},
+        {"CLINIC_DATA", "NAME", "Nova\r\n"},
+        {"CLINIC_DATA", "NAME", QStringLiteral("Nova\u2029Filial")},
+        {"CLINIC_DATA", "NAME\nX", "Nova"},
+        {"CLINIC_DATA]\n[METRICS", "pixelToMM", "1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(ini.Write(c.Section, c.Key, c.Value), std::runtime_error)
+            << qPrintable(c.Value);
+    }
+    EXPECT_EQ(ReadAll(path), before);
+}

@@ -3,6 +3,7 @@
 #include "RealText.h"
 #include "UBIniSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -187,21 +188,72 @@ TEST_F(SettingsTest, MissingKeysAndFile) {
     WriteIniWith("mainCamChannel", QString());
     EXPECT_THROW(s.GetMainCamChannel(), TConversionError);
 
-    for (const char* key : {"average", "maxFrames", "pixelToPaq", "FIRlen"}) {
+    // A missing key is named as missing, not as a key holding the text "error".
+    for (const char* key :
+         {"decimalSeparator", "average", "maxFrames", "pixelToPaq", "FIRlen", "perc"}) {
         WriteIniWith(key, QString());
-        EXPECT_THROW(TBIniSettings{Dir.path()}, TConversionError) << key;
+        try {
+            TBIniSettings{Dir.path()};
+            ADD_FAILURE() << key << " missing was accepted";
+        } catch (const TConversionError& error) {
+            EXPECT_EQ(error.Problem(), TNumberProblem::Missing) << key;
+            EXPECT_EQ(error.Key(), QString::fromUtf8(key));
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("falta a chave \"%1\"").arg(key)))
+                << qPrintable(error.Message());
+            EXPECT_FALSE(error.Message().contains(QStringLiteral("error")));
+        }
     }
-
-    QFile::remove(Path);
-    EXPECT_THROW(TBIniSettings{Dir.path()}, TConversionError);
-    EXPECT_FALSE(QFile::exists(Path)) << "reading must not create the file";
 }
 
-TEST_F(SettingsTest, MissingOrEmptySeparator) {
-    WriteIniWith("decimalSeparator", QString());
-    EXPECT_THROW(TBIniSettings{Dir.path()}, TConversionError);
-    EXPECT_EQ(DecimalSeparator(), QChar(u'e')); // the first character of "error"
+TEST_F(SettingsTest, AFileThatIsNoSettingsFileIsNamedAsSuch) {
+    using TKind = TSettingsFileError::TKind;
+    const struct {
+        const char* Case;
+        QByteArray Content; // null: no file
+        TKind Kind;
+        const char* Says;
+    } cases[] = {
+        {"missing", QByteArray(), TKind::Missing, "não foi encontrado"},
+        {"empty", QByteArray(""), TKind::Empty, "está vazio"},
+        {"blanks only", QByteArray("\xEF\xBB\xBF \r\n\t\n"), TKind::Empty, "está vazio"},
+        {"a picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), TKind::NotText,
+         "não é um arquivo de texto"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(Path);
+        if (!c.Content.isNull()) {
+            QFile f(Path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.Content);
+        }
+        try {
+            TBIniSettings{Dir.path()};
+            ADD_FAILURE() << c.Case << " was accepted";
+        } catch (const TSettingsFileError& error) {
+            EXPECT_EQ(error.Kind(), c.Kind) << c.Case;
+            EXPECT_EQ(error.Path(), Path);
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(c.Says)))
+                << c.Case << ": " << qPrintable(error.Message());
+        }
+        if (c.Content.isNull()) {
+            EXPECT_FALSE(QFile::exists(Path)) << "reading must not create the file";
+        }
+    }
 
+    // A folder where the file should be cannot be read.
+    QFile::remove(Path);
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("endomira.ini")));
+    try {
+        TBIniSettings{Dir.path()};
+        ADD_FAILURE() << "a folder was accepted";
+    } catch (const TSettingsFileError& error) {
+        EXPECT_EQ(error.Kind(), TKind::Unreadable);
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("é uma pasta")))
+            << qPrintable(error.Message());
+    }
+}
+
+TEST_F(SettingsTest, EmptySeparatorIsAFullStop) {
     QString text = QString::fromUtf8(kFullIni);
     text.replace("decimalSeparator=,", "decimalSeparator=");
     text.replace("pixelToMM=0,001400", "pixelToMM=0.0014");
@@ -280,9 +332,51 @@ TEST_F(SettingsTest, SettersCreateAMissingFile) {
     EXPECT_EQ(s.GetClinicPhone(), QStringLiteral("123"));
 }
 
-TEST_F(SettingsTest, FrameLimitIsHeldInSixteenBits) {
-    WriteIniWith("maxFrames", "65537");
-    EXPECT_EQ(TBIniSettings(Dir.path()).GetMaxFrames(), 1);
+TEST_F(SettingsTest, FrameLimitOutsideOneToTheLimitIsRefusedNotWrapped) {
+    for (const QString& text : {QStringLiteral("-1"), QStringLiteral("0"),
+                                QString::number(kMaxFramesLimit + 1), QStringLiteral("65537")}) {
+        WriteIniWith("maxFrames", text);
+        try {
+            TBIniSettings{Dir.path()};
+            ADD_FAILURE() << qPrintable(text) << " was accepted";
+        } catch (const TConversionError& error) {
+            EXPECT_EQ(error.Problem(), TNumberProblem::OutOfRange);
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("\"maxFrames\"")));
+            EXPECT_TRUE(error.Message().contains(u'\'' + text + u'\''))
+                << qPrintable(error.Message());
+        }
+    }
+    for (const int good : {1, kMaxFramesLimit}) {
+        WriteIniWith("maxFrames", QString::number(good));
+        EXPECT_EQ(TBIniSettings(Dir.path()).GetMaxFrames(), good);
+    }
+    // The setter refuses what the next start would refuse, and writes nothing.
+    TBIniSettings s(Dir.path());
+    for (const int bad : {0, -1, kMaxFramesLimit + 1, 65536}) {
+        EXPECT_THROW(s.SetMaxFrames(bad), TConversionError) << bad;
+    }
+    EXPECT_EQ(Line("maxFrames"), QStringLiteral("maxFrames=%1").arg(kMaxFramesLimit));
+    EXPECT_EQ(s.GetMaxFrames(), kMaxFramesLimit);
+}
+
+TEST_F(SettingsTest, ATextWithLineBreaksIsNeverWritten) {
+    WriteIni(QString::fromUtf8(kFullIni));
+    const QByteArray before = [&] {
+        QFile f(Path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    const TBIniSettings s(Dir.path());
+    for (const QString& pasted :
+         {QStringLiteral("Clínica\n[METRICS]\npixelToMM=1"), QStringLiteral("Clínica\r[X]"),
+          QStringLiteral("Clínica\u2028Filial")}) {
+        EXPECT_THROW(s.SetClinicName(pasted), std::runtime_error);
+        EXPECT_THROW(s.SetClinicAddress(pasted), std::runtime_error);
+    }
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_DOUBLE_EQ(TBIniSettings(Dir.path()).GetPixelToMM(), 0.0014);
 }
 
 TEST_F(SettingsTest, ValuePrimitivesByKind) {

@@ -145,7 +145,7 @@ TEST_F(CfgValues, SaveWritesEveryFieldWithItsFormat) {
     edits[TCfgField::Average] = QStringLiteral("12.3456");
     edits[TCfgField::SD] = QStringLiteral("5");
     edits[TCfgField::Tolerance] = QStringLiteral("0.125"); // half to even
-    edits[TCfgField::MaxCaptures] = QStringLiteral("0");
+    edits[TCfgField::MaxCaptures] = QStringLiteral("350"); // above the hint, saved as typed
     edits[TCfgField::ClinicName] = QStringLiteral("Clínica São João");
     edits[TCfgField::ClinicAddress] = QStringLiteral("Av. Paulista, 1000");
     edits[TCfgField::ClinicPhone] = QStringLiteral("(11) 4000-1234");
@@ -156,12 +156,12 @@ TEST_F(CfgValues, SaveWritesEveryFieldWithItsFormat) {
     EXPECT_EQ(IniValue("AUTOCAPTURE", "average"), QStringLiteral("12.35"));
     EXPECT_EQ(IniValue("AUTOCAPTURE", "sd"), QStringLiteral("5.00"));
     EXPECT_EQ(IniValue("AUTOCAPTURE", "tolerance"), QStringLiteral("0.12"));
-    EXPECT_EQ(IniValue("CAPTURE", "maxFrames"), QStringLiteral("0"));
+    EXPECT_EQ(IniValue("CAPTURE", "maxFrames"), QStringLiteral("350"));
     EXPECT_EQ(IniValue("CLINIC_DATA", "NAME"), QStringLiteral("Clínica São João"));
     EXPECT_EQ(IniValue("CLINIC_DATA", "PHONE"), QStringLiteral("(11) 4000-1234"));
     // The kept values are re-read at once, and the dialog shows them so the next time.
     EXPECT_DOUBLE_EQ(Settings->GetAverage(), 12.35);
-    EXPECT_EQ(Settings->GetMaxFrames(), 0);
+    EXPECT_EQ(Settings->GetMaxFrames(), 350);
     const TCfgTexts shown = StoredCfgTexts(*Settings);
     EXPECT_EQ(shown[TCfgField::Average], QStringLiteral("12.35"));
     EXPECT_EQ(shown[TCfgField::MainCam], QStringLiteral("44"));
@@ -186,12 +186,18 @@ TEST_F(CfgValues, SaveStopsAtTheFieldThatDoesNotConvert) {
     EXPECT_EQ(IniValue("CLINIC_DATA", "PHONE"), QStringLiteral("(11) 3000-0000"));
 
     edits[TCfgField::Average] = QStringLiteral("12.5");
-    edits[TCfgField::MaxCaptures] = QString();
-    const auto second = SaveCfgTexts(edits, *Settings);
-    ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(second->Field, TCfgField::MaxCaptures);
-    EXPECT_EQ(IniValue("AUTOCAPTURE", "sd"), QStringLiteral("9.00"));
-    EXPECT_EQ(IniValue("CAPTURE", "maxFrames"), QStringLiteral("20"));
+    // A maximum that is no number, or one the next start would refuse, stops there too.
+    for (const QString& maximum : {QString(), QStringLiteral("0"), QStringLiteral("-1"),
+                                   QString::number(kMaxFramesLimit + 1)}) {
+        edits[TCfgField::MaxCaptures] = maximum;
+        const auto second = SaveCfgTexts(edits, *Settings);
+        ASSERT_TRUE(second.has_value()) << qPrintable(maximum);
+        EXPECT_EQ(second->Field, TCfgField::MaxCaptures);
+        EXPECT_TRUE(second->Message.contains(QStringLiteral("maxFrames")) || maximum.isEmpty())
+            << qPrintable(second->Message);
+        EXPECT_EQ(IniValue("AUTOCAPTURE", "sd"), QStringLiteral("9.00"));
+        EXPECT_EQ(IniValue("CAPTURE", "maxFrames"), QStringLiteral("20"));
+    }
 }
 
 TEST_F(CfgValues, AChannelStoredAsTextIsShownAsStored) {

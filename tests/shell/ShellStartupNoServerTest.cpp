@@ -26,8 +26,8 @@ TEST(ShellStartupNoServer, TheClientsMessageIsShownAndTheProgramStays) {
     EXPECT_EQ(RunStartup(folder.Path(), database), TStartupState::NoDatabase);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Title, QStringLiteral("Erro"));
-    EXPECT_TRUE(
-        boxes.Shown()[0].Text.contains(QStringLiteral("Unable to complete network request")))
+    EXPECT_TRUE(boxes.Shown()[0].Text.contains(
+        QStringLiteral("O servidor de banco de dados não está em execução")))
         << qPrintable(boxes.Shown()[0].Text);
     EXPECT_NE(ProgramSettings(), nullptr);
     EXPECT_FALSE(dataModule.Connected());

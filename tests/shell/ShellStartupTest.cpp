@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "RealText.h"
 #include "ShellTestFolder.h"
+#include "SilentServer.h"
 #include "UBIniSettings.h"
 #include "UDataModule1.h"
 
@@ -57,15 +58,38 @@ TEST_F(ShellStartup, ASettingsKeyThatDoesNotConvertIsNamedAndNothingElseIsTried)
     EXPECT_FALSE(DataModule.Connected());
 }
 
-TEST_F(ShellStartup, AMissingKeyStopsTheStartTheSameWay) {
-    Folder.WriteIni(shelltest::FullIni().replace(QStringLiteral("pixelToPaq=3.6\n"), QString()));
-    EXPECT_EQ(RunStartup(Folder.Path(), Database), TStartupState::NoSettings);
-    ASSERT_EQ(Boxes.Shown().size(), 1u);
-    EXPECT_TRUE(Boxes.Shown()[0].Text.contains(QStringLiteral("pixelToPaq")));
-    EXPECT_TRUE(Boxes.Shown()[0].Text.contains(QStringLiteral("'error'")));
+TEST_F(ShellStartup, AMissingKeyOrABadFileIsNamedAsSuch) {
+    const struct {
+        const char* Case;
+        QByteArray Content; // null: no file
+        const char* Says;
+    } cases[] = {
+        {"missing key",
+         shelltest::FullIni().replace(QStringLiteral("pixelToPaq=3.6\n"), QString()).toUtf8(),
+         "falta a chave \"pixelToPaq\" na seção [METRICS]"},
+        {"no file", QByteArray(), "não foi encontrado"},
+        {"empty file", QByteArray(""), "está vazio"},
+        {"not text", QByteArray("\0\0\0\x01", 4), "não é um arquivo de texto"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(Folder.IniPath());
+        if (!c.Content.isNull()) {
+            QFile file(Folder.IniPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Content);
+        }
+        Boxes.Clear();
+        EXPECT_EQ(RunStartup(Folder.Path(), Database), TStartupState::NoSettings) << c.Case;
+        ASSERT_EQ(Boxes.Shown().size(), 1u);
+        const QString text = Boxes.Shown()[0].Text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.Says))) << c.Case << ": " << qPrintable(text);
+        EXPECT_TRUE(text.contains(Folder.IniPath())) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("'error'"))) << qPrintable(text);
+        EXPECT_EQ(ProgramSettings(), nullptr);
+    }
 }
 
-TEST_F(ShellStartup, DatabaseFailuresShowTheClientsMessage) {
+TEST_F(ShellStartup, DatabaseFailuresNameTheirCauseInPortuguese) {
     const QFile::Permissions everyone =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther;
     const struct {
@@ -74,10 +98,12 @@ TEST_F(ShellStartup, DatabaseFailuresShowTheClientsMessage) {
         QFile::Permissions Permissions;
         const char* ClientSays;
     } cases[] = {
-        {"missing file", QByteArray(), everyone, "No such file"},
-        {"not a database", QByteArray(8192, 'x'), everyone, "not a valid database"},
+        {"missing file", QByteArray(), everyone, "O arquivo de banco de dados \"%1\" não existe."},
+        {"not a database", QByteArray(8192, 'x'), everyone,
+         "O arquivo \"%1\" não é um banco de dados válido."},
         // Owned by another user and closed to the server's.
-        {"unreadable file", QByteArray(8192, 'x'), QFile::ReadOwner, "Permission denied"},
+        {"unreadable file", QByteArray(8192, 'x'), QFile::ReadOwner,
+         "O servidor de banco de dados não tem permissão para usar o arquivo \"%1\"."},
     };
     for (const auto& c : cases) {
         if (!c.Content.isEmpty()) {
@@ -93,7 +119,7 @@ TEST_F(ShellStartup, DatabaseFailuresShowTheClientsMessage) {
         const TMessage& box = Boxes.Shown()[0];
         EXPECT_EQ(box.Title, QStringLiteral("Erro"));
         EXPECT_TRUE(box.Text.contains(Folder.DatabasePath())) << qPrintable(box.Text);
-        EXPECT_TRUE(box.Text.contains(QString::fromLatin1(c.ClientSays), Qt::CaseInsensitive))
+        EXPECT_TRUE(box.Text.contains(QString::fromUtf8(c.ClientSays).arg(Folder.DatabasePath())))
             << c.Case << ": " << qPrintable(box.Text);
         // The connection step named the file even though it is not there.
         EXPECT_EQ(DataModule.DatabaseName(), QStringLiteral("localhost:") + Folder.DatabasePath());
@@ -101,4 +127,26 @@ TEST_F(ShellStartup, DatabaseFailuresShowTheClientsMessage) {
         EXPECT_NE(ProgramSettings(), nullptr);
         EXPECT_FALSE(DataModule.Connected());
     }
+}
+
+TEST_F(ShellStartup, AServerThatNeverAnswersEndsTheWaitWithAMessage) {
+    Folder.CreateDatabase();
+    shelltest::TSilentServer silent;
+    ASSERT_TRUE(silent.IsValid());
+    DataModule.SetServerForTest(silent.Server(), 2);
+    int waits = 0;
+    EXPECT_EQ(RunStartup(Folder.Path(), Database, [&] { ++waits; }), TStartupState::NoDatabase);
+    ASSERT_EQ(Boxes.Shown().size(), 1u);
+    EXPECT_EQ(Boxes.Shown()[0].Title, QStringLiteral("Erro"));
+    EXPECT_TRUE(Boxes.Shown()[0].Text.contains(
+        QStringLiteral("O servidor de banco de dados não respondeu em 2 segundos.")))
+        << qPrintable(Boxes.Shown()[0].Text);
+    EXPECT_GT(waits, 1) << "the caller was not kept alive while the server was awaited";
+    EXPECT_FALSE(DataModule.Connected());
+
+    // The same installation with the server back opens normally.
+    Boxes.Clear();
+    DataModule.SetServerForTest(QStringLiteral("localhost"), TDataModule1::kConnectTimeoutSeconds);
+    EXPECT_EQ(RunStartup(Folder.Path(), Database), TStartupState::Ready);
+    EXPECT_TRUE(Boxes.Shown().empty());
 }

@@ -11,6 +11,7 @@
 #include "MessageService.h"
 #include "RealText.h"
 #include "ShellMainFixture.h"
+#include "SilentServer.h"
 #include "UBIniSettings.h"
 #include "UDataModule1.h"
 #include "UFrmCalibracao.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -147,7 +149,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("settings key")
             << QStringLiteral("sd=trinta") << true << QStringLiteral("sd");
-        QTest::newRow("no database file") << QString() << false << QStringLiteral("No such file");
+        QTest::newRow("no database file") << QString() << false << QStringLiteral("não existe");
     }
     void startFailureLeavesOnlyExit() {
         QFETCH(QString, badIni);
@@ -176,6 +178,42 @@ private slots:
         // Exit still works.
         Item(QStringLiteral("FileExitItem"))->trigger();
         QVERIFY(!main.isVisible());
+    }
+
+    void aServerThatNeverAnswersIsAwaitedOnScreen() {
+        Folder->CreateDatabase();
+        shelltest::TSilentServer silent;
+        QVERIFY(silent.IsValid());
+        DataModule->SetServerForTest(silent.Server(), 2);
+        Main = std::make_unique<TfrmMain>(Folder->Path());
+        Main->SetDatabase(Database.get());
+        // What the operator sees while the server is awaited.
+        bool seen = false;
+        bool visible = false;
+        QString status;
+        bool commandsEnabled = true;
+        QTimer::singleShot(300, Main.get(), [&] {
+            seen = true;
+            visible = Main->isVisible();
+            status = Main->statusBar()->currentMessage();
+            commandsEnabled = Item(QStringLiteral("FileExitItem"))->isEnabled() ||
+                              Button(QStringLiteral("SpeedButton2"))->isEnabled();
+            shelltest::Shot(Main.get(), QStringLiteral("main-connecting"));
+            // A request to close meanwhile waits for the end of the start.
+            Main->close();
+        });
+        Main->show();
+        QVERIFY(seen);
+        QVERIFY(visible);
+        QCOMPARE(status, QStringLiteral("Conectando ao banco de dados..."));
+        QVERIFY(!commandsEnabled);
+        QCOMPARE(Main->StartupState(), TStartupState::NoDatabase);
+        QCOMPARE(Boxes->Shown().size(), std::size_t{1});
+        QVERIFY2(Boxes->Shown()[0].Text.contains(
+                     QStringLiteral("O servidor de banco de dados não respondeu em 2 segundos.")),
+                 qPrintable(Boxes->Shown()[0].Text));
+        QVERIFY(Main->isVisible());
+        QTRY_VERIFY(!Main->isVisible());
     }
 
     void menuCaptionsShortcutsAndHints() {
@@ -325,7 +363,11 @@ private slots:
         QVERIFY(TfrmMain::IsFormOpen(QStringLiteral("frmPatientManager")));
         QVERIFY(!TfrmMain::IsFormOpen(QStringLiteral("frmpatientmanager")));
         QCOMPARE(EnabledCommands(), QStringList());
-        endomira::EnableMenus(); // what the manager does when it closes
+        // While the window is open, a call to give the menu back changes nothing.
+        endomira::EnableMenus();
+        QCOMPARE(EnabledCommands(), QStringList());
+        main.Workspace()->subWindowList()[0]->close();
+        ProcessDeletes();
         QCOMPARE(EnabledCommands(), kSevenCommands);
     }
 
@@ -355,6 +397,90 @@ private slots:
             ProcessDeletes();
             QCOMPARE(main.Workspace()->subWindowList().size(), 0);
             QCOMPARE(EnabledCommands(), kSevenCommands);
+        }
+        QCOMPARE(Titles(), QStringList());
+    }
+
+    void maximisedChildrenStayMaximisedAndAlone() {
+        Folder->CreateDatabase();
+        TfrmMain& main = StartMain();
+        ConnectRecordWindows(main, *DataModule);
+        QApplication::setActiveWindow(&main);
+        // A centred child stays in its place, with its frame, while the others come and go.
+        main.CalibracaoClick();
+        QMdiSubWindow* calibration = main.Workspace()->subWindowList().value(0);
+        QVERIFY(calibration != nullptr);
+        const QRect calibrationPlace = calibration->geometry();
+        const Qt::WindowFlags calibrationFrame = calibration->windowFlags();
+
+        // Each manager with its entry button, its command, its own "Menu Principal", and the
+        // other manager's command and "Menu Principal".
+        const struct {
+            const char* Button;
+            void (TfrmMain::*Command)();
+            const char* Window;
+            const char* Leave;
+            void (TfrmMain::*OtherCommand)();
+            const char* OtherLeave;
+        } windows[] = {
+            {"SpeedButton1", &TfrmMain::gerDoctorClick, "frmDoctorManager", "SpeedButton1",
+             &TfrmMain::gerPatientClick, "SpdSair"},
+            {"SpeedButton2", &TfrmMain::gerPatientClick, "frmPatientManager", "SpdSair",
+             &TfrmMain::gerDoctorClick, "SpeedButton1"},
+        };
+        for (const auto& w : windows) {
+            const auto windowsNamed = [&main, &w] {
+                int count = 0;
+                for (QMdiSubWindow* sub : main.Workspace()->subWindowList()) {
+                    count += sub->widget()->objectName() == QLatin1String(w.Window) ? 1 : 0;
+                }
+                return count;
+            };
+            QTest::mouseClick(Button(QString::fromLatin1(w.Button)), Qt::LeftButton);
+            QMdiSubWindow* sub = main.Workspace()->activeSubWindow();
+            QVERIFY(sub != nullptr);
+            QCOMPARE(sub->widget()->objectName(), QString::fromLatin1(w.Window));
+            QVERIFY(sub->isMaximized());
+            // No minimise or restore buttons in the menu bar, no title bar, no system menu.
+            QWidget* corner = main.menuBar()->cornerWidget(Qt::TopRightCorner);
+            QVERIFY(corner == nullptr || !corner->isVisible());
+            QVERIFY(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+            QVERIFY(sub->systemMenu() == nullptr);
+            QCOMPARE(EnabledCommands(), QStringList());
+            shelltest::Shot(&main, QStringLiteral("maximised-") + QString::fromLatin1(w.Window));
+            // Whatever asks it, the window goes back to maximised.
+            for (const auto leave : {&QWidget::showNormal, &QWidget::showMinimized}) {
+                (sub->*leave)();
+                QCoreApplication::processEvents();
+                QVERIFY(sub->isMaximized());
+                QVERIFY(!sub->isMinimized());
+            }
+            // The command again (the entry button is covered, the menu disabled; the
+            // patient manager's "Novo Exame" path and a late click come this way): the open
+            // window comes forward, no second one is made.
+            (main.*w.Command)();
+            QCOMPARE(windowsNamed(), 1);
+            QCOMPARE(main.Workspace()->activeSubWindow(), sub);
+            // The other manager opened over it and closed again: the menu stays with the
+            // window still open.
+            (main.*w.OtherCommand)();
+            QCOMPARE(main.Workspace()->subWindowList().size(), 3);
+            QTest::mouseClick(main.Workspace()->activeSubWindow()->findChild<QPushButton*>(
+                                  QString::fromLatin1(w.OtherLeave)),
+                              Qt::LeftButton);
+            ProcessDeletes();
+            QCOMPARE(main.Workspace()->subWindowList().size(), 2);
+            QCOMPARE(EnabledCommands(), QStringList());
+            QVERIFY(sub->isMaximized());
+            QTest::mouseClick(sub->findChild<QPushButton*>(QString::fromLatin1(w.Leave)),
+                              Qt::LeftButton);
+            ProcessDeletes();
+            QCOMPARE(windowsNamed(), 0);
+            // The calibration window does not hold the menu.
+            QCOMPARE(EnabledCommands(), kSevenCommands);
+            QVERIFY(!calibration->isMaximized());
+            QCOMPARE(calibration->geometry(), calibrationPlace);
+            QCOMPARE(calibration->windowFlags(), calibrationFrame);
         }
         QCOMPARE(Titles(), QStringList());
     }
@@ -455,14 +581,22 @@ private slots:
         QVERIFY(!main.MainFlipHorizontal());
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("Lbl_Apagar"))->text(),
                  QStringLiteral("Câmera Auxiliar             Câmera Principal"));
+        QApplication::setActiveWindow(&main);
         QTest::keyClick(&main, Qt::Key_Space);
         QVERIFY(panel->isVisible());
         QTest::keyClick(&main, Qt::Key_Space);
         QVERIFY(!panel->isVisible());
         QTest::keyClick(&main, Qt::Key_Space);
         QVERIFY(panel->isVisible());
-        main.findChild<QCheckBox*>(QStringLiteral("Chk_PrinFlip_Horizontal"))->setChecked(true);
+        auto* flip = main.findChild<QCheckBox*>(QStringLiteral("Chk_PrinFlip_Horizontal"));
+        QTest::mouseClick(flip, Qt::LeftButton);
         QVERIFY(main.MainFlipHorizontal());
+        // With the focus on a check box of the panel, the space bar still hides the panel and
+        // leaves the box as it was.
+        QTest::keyClick(flip, Qt::Key_Space);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(main.MainFlipHorizontal());
+        QTest::keyClick(&main, Qt::Key_Space);
         QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(!panel->isVisible());
     }
@@ -478,9 +612,16 @@ private slots:
             return TDataModule1::Next(q) && q.value(0).toInt() == 1;
         };
         QVERIFY(constraintExists());
+        QApplication::setActiveWindow(&main);
         QTest::keyClick(&main, Qt::Key_Space);
         QTest::mouseClick(Button(QStringLiteral("Btn_Pac_1")), Qt::LeftButton);
         QVERIFY(!constraintExists());
+        // The button has the focus now; the space bar hides the panel rather than running the
+        // repair again.
+        const std::size_t shown = Boxes->Shown().size();
+        QTest::keyClick(Button(QStringLiteral("Btn_Pac_1")), Qt::Key_Space);
+        QVERIFY(!main.findChild<QFrame*>(QStringLiteral("Panel1"))->isVisible());
+        QCOMPARE(Boxes->Shown().size(), shown);
         // The server refuses the write to its system table: the sequence stops there, with the
         // server's words.
         QCOMPARE(Boxes->Shown().size(), std::size_t{1});
@@ -682,6 +823,28 @@ private slots:
         QVERIFY(d->IsOpen());
         QCOMPARE(Boxes->Shown().size(), std::size_t{3});
         QCOMPARE(Boxes->Shown()[2].Kind, TMsgKind::Error);
+    }
+
+    void cfgPastedLineBreaksNeverReachTheSettings() {
+        QPointer<TfrmCfgCamCap> d = OpenCfg();
+        QLineEdit* name = Edit(d, "edtClinicName");
+        QLineEdit* address = Edit(d, "edtClinicAddress");
+        name->clear();
+        QApplication::clipboard()->setText(QStringLiteral("Clínica Nova\n[METRICS]\npixelToMM=1"));
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), QStringLiteral("Clínica Nova [METRICS] pixelToMM=1"));
+        address->clear();
+        address->insert(QStringLiteral("Rua A, 10\r\nSão Paulo"));
+        QCOMPARE(address->text(), QStringLiteral("Rua A, 10 São Paulo"));
+        QVERIFY(ApplyOn(d) && !OkOn(d));
+        Boxes->QueueAnswer(mbYes);
+        Click(d, "btnApply");
+        QCOMPARE(IniValue("CLINIC_DATA", "NAME"),
+                 QStringLiteral("Clínica Nova [METRICS] pixelToMM=1"));
+        QCOMPARE(IniValue("CLINIC_DATA", "ADDRESS"), QStringLiteral("Rua A, 10 São Paulo"));
+        QCOMPARE(IniValue("METRICS", "pixelToMM"), QStringLiteral("0.001400"));
+        QVERIFY(!Folder->IniBytes().contains("\n[METRICS]\npixelToMM=1"));
     }
 };
 

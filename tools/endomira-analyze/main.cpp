@@ -3,22 +3,27 @@
 // sensitivity, tessellates them, applies the given edits and prints the result as JSON, with the
 // frame's morphometry over the ROI; optionally paints the overlay to a PNG and measures the
 // pachymetry line automatically.
+#include "BmpFile.h"
 #include "CellOverlay.h"
+#include "FrameAnalysis.h"
 #include "FrameGeometry.h"
 #include "GreyImage.h"
-#include "MessageService.h"
+#include "Morphometry.h"
 #include "Pachymetry.h"
-#include "UBCellFinder.h"
 #include "UBFrameBuffer.h"
 #include "VoronoiDistMatrix.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -34,9 +39,6 @@ namespace {
 using namespace endomira;
 
 constexpr int kBadInput = 2;
-constexpr int kPasses = 5;
-// The frame analysis stops at this many centres or fewer.
-constexpr int kTooFewCells = 30;
 
 const char* const kUsage =
     "usage: endomira-analyze IMAGE.bmp --roi L,T,R,B [--sensitivity -3.0] [--add ROW,COL]... "
@@ -225,14 +227,20 @@ std::string Number(double value) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("null");
 }
 
-void AppendCenters(std::ostringstream& out, const TCenterList& list) {
+void AppendCenters(std::ostringstream& out, std::span<const TCenter> centres) {
     out << '[';
-    for (int i = 1; i <= CenterCount(list); ++i) {
-        const TCenter& c = list[static_cast<std::size_t>(i)];
-        out << (i > 1 ? "," : "") << '[' << c.Row << ',' << c.Col << ',' << c.Weight << ','
+    bool first = true;
+    for (const TCenter& c : centres) {
+        out << (first ? "" : ",") << '[' << c.Row << ',' << c.Col << ',' << c.Weight << ','
             << c.Manual << ']';
+        first = false;
     }
     out << ']';
+}
+
+void AppendCenters(std::ostringstream& out, const TCenterList& list) {
+    AppendCenters(out, std::span<const TCenter>(list).subspan(
+                           1, static_cast<std::size_t>(CenterCount(list))));
 }
 
 void WriteMap(const std::string& path, const std::array<std::int32_t, kFramePixels>& map) {
@@ -268,14 +276,12 @@ void AppendCounts(std::ostringstream& out, const std::array<std::uint16_t, N>& c
     out << ']';
 }
 
-// The frame's morphometry as the frame buffer computes it after every analysis and edit.
-void AppendStats(std::ostringstream& out, const QImage& image, const TDistMatrix& matrix,
-                 const TRect& roi, double pixelToMM) {
-    TBFrameBuffer buffer;
-    TMessageRecorder messages; // a failure is reported in the output, not in a box
-    buffer.BAddFrame(image, {}, 0, kFrameLevel, roi, {}, kNormalSensitivity);
-    buffer.BCalculateStatistics(0, matrix.Count(), pixelToMM, matrix.CellStats(), roi);
-    const TFrameRecord& f = buffer.BGetFrame(0);
+// The frame's morphometry as the examination computes it after every analysis and edit.
+void AppendStats(std::ostringstream& out, const TDistMatrix& matrix, const TRect& roi,
+                 double pixelToMM) {
+    const TMorphometryOutcome outcome =
+        ComputeFrameMorphometry(matrix.CellStats(), matrix.Count(), roi, pixelToMM);
+    const TFrameMorphometry& f = outcome.Figures;
     out << ",\"stats\":{\"pixel_to_mm\":" << Real17(pixelToMM) << ",\"CellCount\":" << f.CellCount
         << ",\"SidesCount\":";
     AppendCounts(out, f.SidesCount);
@@ -285,7 +291,7 @@ void AppendStats(std::ostringstream& out, const QImage& image, const TDistMatrix
         << ",\"MeanArea\":" << Real17(f.MeanArea) << ",\"AreaSD\":" << Real17(f.AreaSD)
         << ",\"AreaCV\":" << Real17(f.AreaCV) << ",\"AnalysedArea\":" << Real17(f.AnalysedArea)
         << ",\"Density\":" << f.Density;
-    if (!messages.Shown().empty()) {
+    if (outcome.Failed) {
         out << ",\"error\":\"the statistics stopped on a value without meaning (a division by "
                "zero); the figures are those computed before it\"";
     }
@@ -312,18 +318,28 @@ void WriteOverlay(const TOptions& o, const QImage& image, const TDistMatrix& mat
     QImage picture = image.copy();
     QImage snapshot;
     DrawCellOverlay(picture, *o.Roi, matrix, options, TContrastSettings{}, snapshot);
-    if (!picture.save(QString::fromStdString(o.Overlay), "PNG")) {
+    // Encoded here and written under the name exactly as given, which need not be UTF-8.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) {
+        throw TBadInput{"cannot encode the overlay as PNG"};
+    }
+    std::ofstream file(o.Overlay, std::ios::binary | std::ios::trunc);
+    file.write(png.constData(), static_cast<std::streamsize>(png.size()));
+    file.close();
+    if (!file) {
         throw TBadInput{"cannot write " + o.Overlay};
     }
 }
 
 int Run(int argc, char** argv) {
     const TOptions o = ParseArguments(argc, argv);
-    QString error;
-    const QImage image = ReadBmpAsRgb888(QString::fromStdString(o.Image), error);
-    if (image.isNull()) {
-        throw TBadInput{error.toStdString()};
+    const TBmpRead read = ReadBmpFile(QByteArray::fromStdString(o.Image));
+    if (read.Image.isNull()) {
+        throw TBadInput{read.Detail.toStdString()};
     }
+    const QImage& image = read.Image;
     if (image.width() != kFrameWidth || image.height() != kFrameHeight) {
         throw TBadInput{"image is " + std::to_string(image.width()) + " x " +
                         std::to_string(image.height()) + ", a frame is 640 x 480: " + o.Image};
@@ -340,27 +356,27 @@ int Run(int argc, char** argv) {
         }
     };
 
-    TCMFinder finder(TGreyImage(grey.data(), kFramePixels));
-    const int detected = finder.FindCenters(kPasses, o.Sensitivity, *o.Roi);
+    TFrameAnalysis analysis =
+        AnalyseFrame(TGreyImage(grey.data(), kFramePixels), *o.Roi, o.Sensitivity);
+    const int detected = analysis.Detected;
 
     std::ostringstream out;
     const TRect& roi = *o.Roi;
     out << "{\"roi\":[" << roi.Left << ',' << roi.Top << ',' << roi.Right << ',' << roi.Bottom
         << "],\"sensitivity\":" << Number(o.Sensitivity) << ",\"detected\":{\"count\":" << detected
         << ",\"centers\":";
-    AppendCenters(out, finder.Centers());
+    AppendCenters(out, analysis.DetectedCentres());
     out << '}';
-    if (detected <= kTooFewCells) {
+    if (analysis.Result != TFrameAnalysisResult::Analysed) {
         appendPachymetry(out);
         out << ",\"too_few_cells\":true,\"message\":\"" << detected
-            << " centres found; the analysis needs more than " << kTooFewCells
+            << " centres found; the analysis needs more than " << kTooFewCentres
             << ": no tessellation, no edits, no maps, no statistics, no overlay\"}";
         std::cout << out.str() << '\n';
         return 0;
     }
 
-    TDistMatrix matrix(finder.Centers());
-    matrix.Recompute();
+    TDistMatrix& matrix = *analysis.Cells;
     for (const TEdit& e : o.Edits) {
         switch (e.Kind) {
         case TEditKind::Add:
@@ -401,16 +417,25 @@ int Run(int argc, char** argv) {
         }
     }
     out << ']';
-    AppendStats(out, image, matrix, *o.Roi, o.PixelToMM);
+    AppendStats(out, matrix, *o.Roi, o.PixelToMM);
     appendPachymetry(out);
     out << '}';
     std::cout << out.str() << '\n';
     return 0;
 }
 
+// The tool's errors are its own single lines; the toolkit's warnings stay off standard error.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::cerr << "endomira-analyze: " << message.toStdString() << '\n';
+        std::abort();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietQtMessages);
     try {
         return Run(argc, argv);
     } catch (const TUsageRequested&) {

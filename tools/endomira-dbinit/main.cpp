@@ -1,9 +1,9 @@
 // endomira-dbinit PATH [--legacy] [--examples]
 //
-// Creates the program's database file through the local server with the whole schema. An
-// existing file is refused and left as it is. --legacy creates a database of schema version
-// "1.0.0.0" (CPF required and unique), as installations of that version have; --examples adds a
-// few example doctors and patients.
+// Creates the program's database file through the local server with the whole schema, whole
+// or not at all: after any failure no file is left behind. An existing file is refused and left
+// as it is. --legacy creates a database of schema version "1.0.0.0" (CPF required and unique),
+// as installations of that version have; --examples adds a few example doctors and patients.
 
 #include "DBError.h"
 #include "DatabaseFile.h"
@@ -49,7 +49,9 @@ int main(int argc, char* argv[]) {
         CreateDatabaseFile(path, legacy ? TSchemaVersion::Legacy : TSchemaVersion::Current,
                            examples);
     } catch (const TDBError& error) {
-        std::fprintf(stderr, "endomira-dbinit: %s\n", qUtf8Printable(error.Message()));
+        // Whatever failed, the tool leaves no database behind.
+        std::fprintf(stderr, "endomira-dbinit: nenhum banco de dados foi criado: %s\n",
+                     qUtf8Printable(error.Message()));
         return 1;
     }
     std::printf("endomira-dbinit: banco de dados criado: %s\n", qUtf8Printable(path));

@@ -34,9 +34,6 @@ int TRandom::Below(int n) {
 
 namespace {
 
-constexpr int kW = kFrameWidth;
-constexpr int kH = kFrameHeight;
-
 struct TSeed {
     double Row;
     double Col;
@@ -46,6 +43,9 @@ struct TSeed {
 } // namespace
 
 TEndotheliumFrame GenerateEndothelium(const TEndotheliumParams& p) {
+    const int W = std::max(p.Width, 1);
+    const int H = std::max(p.Height, 1);
+    const auto pixels = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
     TRandom random(p.Seed);
     // A regular hexagon of side-to-side spacing a covers sqrt(3)/2 a^2.
     const double density = std::max(p.CellsPerMm2, 1.0);
@@ -55,8 +55,8 @@ TEndotheliumFrame GenerateEndothelium(const TEndotheliumParams& p) {
 
     // Seeds on a jittered hexagonal lattice over the frame and a margin, bucketed by a.
     const double margin = 2.0 * a;
-    const int bucketCols = static_cast<int>((kW + 2 * margin) / a) + 1;
-    const int bucketRows = static_cast<int>((kH + 2 * margin) / a) + 1;
+    const int bucketCols = static_cast<int>((W + 2 * margin) / a) + 1;
+    const int bucketRows = static_cast<int>((H + 2 * margin) / a) + 1;
     std::vector<std::vector<int>> buckets(static_cast<std::size_t>(bucketCols * bucketRows));
     std::vector<TSeed> seeds;
     const auto bucketOf = [&](double row, double col) {
@@ -65,9 +65,9 @@ TEndotheliumFrame GenerateEndothelium(const TEndotheliumParams& p) {
         return std::pair{br, bc};
     };
     int latticeRow = 0;
-    for (double y = -margin; y < kH + margin; y += rowStep, ++latticeRow) {
+    for (double y = -margin; y < H + margin; y += rowStep, ++latticeRow) {
         const double shift = (latticeRow % 2) * a / 2.0;
-        for (double x = -margin + shift; x < kW + margin; x += a) {
+        for (double x = -margin + shift; x < W + margin; x += a) {
             TSeed s{y + random.Uniform(-p.Jitter, p.Jitter) * a,
                     x + random.Uniform(-p.Jitter, p.Jitter) * a,
                     random.Gaussian() * p.CellLevelSpread};
@@ -78,15 +78,15 @@ TEndotheliumFrame GenerateEndothelium(const TEndotheliumParams& p) {
         }
     }
 
-    std::vector<double> blocks(static_cast<std::size_t>((kW / 8 + 1) * (kH / 8 + 1)));
+    std::vector<double> blocks(static_cast<std::size_t>((W / 8 + 1) * (H / 8 + 1)));
     for (double& b : blocks) {
         b = random.Gaussian() * p.Blockiness;
     }
 
-    std::vector<double> image(kFramePixels);
+    std::vector<double> image(pixels);
     const double halfBorder = p.BorderWidth / 2.0;
-    for (int r = 0; r < kH; ++r) {
-        for (int c = 0; c < kW; ++c) {
+    for (int r = 0; r < H; ++r) {
+        for (int c = 0; c < W; ++c) {
             // The two nearest seeds.
             int best = -1;
             int second = -1;
@@ -132,59 +132,59 @@ TEndotheliumFrame GenerateEndothelium(const TEndotheliumParams& p) {
                 level = p.BorderLevel + (p.BodyLevel + s1.Level - p.BorderLevel) * body * dome;
             } else {
                 const double texture =
-                    blocks[static_cast<std::size_t>((r / 8) * (kW / 8 + 1) + c / 8)] +
+                    blocks[static_cast<std::size_t>((r / 8) * (W / 8 + 1) + c / 8)] +
                     random.Gaussian() * p.Grain;
                 level = p.BorderLevel + (p.BodyLevel + s1.Level - p.BorderLevel) * body +
                         body * texture;
             }
-            image[static_cast<std::size_t>(r * kW + c)] = level;
+            image[static_cast<std::size_t>(r * W + c)] = level;
         }
     }
 
-    std::vector<double> tmp(kFramePixels);
+    std::vector<double> tmp(pixels);
     for (int pass = 0; pass < p.BlurPasses; ++pass) {
-        for (int r = 0; r < kH; ++r) {
-            for (int c = 0; c < kW; ++c) {
+        for (int r = 0; r < H; ++r) {
+            for (int c = 0; c < W; ++c) {
                 double sum = 0.0;
                 double weight = 0.0;
                 for (int dr = -1; dr <= 1; ++dr) {
                     for (int dc = -1; dc <= 1; ++dc) {
                         const int nr = r + dr;
                         const int nc = c + dc;
-                        if (nr < 0 || nr >= kH || nc < 0 || nc >= kW) {
+                        if (nr < 0 || nr >= H || nc < 0 || nc >= W) {
                             continue;
                         }
                         const double w = (dr == 0 ? 2.0 : 1.0) * (dc == 0 ? 2.0 : 1.0);
-                        sum += w * image[static_cast<std::size_t>(nr * kW + nc)];
+                        sum += w * image[static_cast<std::size_t>(nr * W + nc)];
                         weight += w;
                     }
                 }
-                tmp[static_cast<std::size_t>(r * kW + c)] = sum / weight;
+                tmp[static_cast<std::size_t>(r * W + c)] = sum / weight;
             }
         }
         image.swap(tmp);
     }
 
     TEndotheliumFrame frame;
-    frame.Grey.resize(kFramePixels);
-    const double litHalf = std::clamp(p.LitFraction, 0.0, 1.0) * kW / 2.0;
+    frame.Grey.resize(pixels);
+    const double litHalf = std::clamp(p.LitFraction, 0.0, 1.0) * W / 2.0;
     const double edge = 30.0;
-    for (int r = 0; r < kH; ++r) {
-        for (int c = 0; c < kW; ++c) {
-            double light = 1.0 - p.Gradient * c / (kW - 1);
-            const double fromCentre = std::abs(c - (kW - 1) / 2.0);
+    for (int r = 0; r < H; ++r) {
+        for (int c = 0; c < W; ++c) {
+            double light = 1.0 - p.Gradient * c / (W - 1);
+            const double fromCentre = std::abs(c - (W - 1) / 2.0);
             if (p.LitFraction < 1.0 && fromCentre > litHalf) {
                 const double t = std::clamp((fromCentre - litHalf) / edge, 0.0, 1.0);
                 light *= 1.0 - (1.0 - p.DarkFactor) * t;
             }
             const double v =
-                image[static_cast<std::size_t>(r * kW + c)] * light + random.Gaussian() * p.Noise;
-            frame.Grey[static_cast<std::size_t>(r * kW + c)] =
+                image[static_cast<std::size_t>(r * W + c)] * light + random.Gaussian() * p.Noise;
+            frame.Grey[static_cast<std::size_t>(r * W + c)] =
                 static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
         }
     }
     for (const TSeed& s : seeds) {
-        if (s.Row >= 0 && s.Row <= kH - 1 && s.Col >= 0 && s.Col <= kW - 1) {
+        if (s.Row >= 0 && s.Row <= H - 1 && s.Col >= 0 && s.Col <= W - 1) {
             frame.Centres.push_back({s.Row, s.Col});
         }
     }

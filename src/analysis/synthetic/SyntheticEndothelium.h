@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-// Synthetic specular images of the corneal endothelium for tests, benchmarks and tools: a
-// mosaic of bright cell bodies with dark borders whose true centres are known. Not part of the
-// program.
+// Synthetic specular images of the corneal endothelium for tests, benchmarks, tools and the
+// simulated main camera: a mosaic of bright cell bodies with dark borders whose true centres are
+// known.
 namespace endomira::synthetic {
 
 enum class TBodyKind {
@@ -37,6 +37,10 @@ struct TEndotheliumParams {
     // darkens to DarkFactor of its level over a soft edge. 1 lights the whole frame.
     double LitFraction = 1.0;
     double DarkFactor = 0.15;
+    // The picture's size; a frame unless a larger mosaic is wanted (the simulated camera drifts
+    // over one).
+    int Width = kFrameWidth;
+    int Height = kFrameHeight;
 };
 
 struct TTrueCentre {
@@ -45,7 +49,7 @@ struct TTrueCentre {
 };
 
 struct TEndotheliumFrame {
-    std::vector<std::uint8_t> Grey;   // 640 x 480, row after row
+    std::vector<std::uint8_t> Grey;   // Width x Height (a frame: 640 x 480), row after row
     std::vector<TTrueCentre> Centres; // every cell centre inside the frame
 };
 
