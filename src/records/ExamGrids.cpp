@@ -37,6 +37,12 @@ TRecordsGridModel* MakeExamPatientsModel(TDataModule1& dataModule, QObject* pare
                                  QStringLiteral("PAC_STATUS"), parent);
 }
 
+void SetPatientColumnSamples(TRecordsGrid& grid) {
+    grid.SetColumnSample(QStringLiteral("PAC_PRONTUARIO"), QStringLiteral("0000000000"));
+    grid.SetColumnSample(QStringLiteral("PAC_CPF"), QStringLiteral("00000000000"));
+    grid.SetColumnSample(QStringLiteral("PAC_IDADE"), QStringLiteral("000"));
+}
+
 TRecordsGridModel* MakeExamListModel(TDataModule1& dataModule, const QString& doctorTitle,
                                      QObject* parent) {
     return new TRecordsGridModel(dataModule.IBQExmList(),

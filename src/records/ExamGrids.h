@@ -11,9 +11,11 @@ class QObject;
 namespace endomira {
 
 class TDataModule1;
+class TRecordsGrid;
 class TRecordsGridModel;
 
-// Pieces the examination and exam review managers share.
+// Pieces the examination and exam review managers share (and, for the patient grids' samples,
+// the patient manager).
 
 // Opens the data module's doctor list on the active doctors in the order of their ids, adds
 // their names to `combo` after the items it holds and returns their table, entry for entry.
@@ -22,6 +24,9 @@ std::vector<TDoctorList> LoadActiveDoctors(TDataModule1& dataModule, QComboBox* 
 
 // The patient grid of both managers, on the shared patient list.
 TRecordsGridModel* MakeExamPatientsModel(TDataModule1& dataModule, QObject* parent);
+// The widths of full values in a patient grid, whatever its rows hold: a record number of the
+// field's 10 digits, a CPF of 11 as stored, an age of 3.
+void SetPatientColumnSamples(TRecordsGrid& grid);
 // The exam grid, on the shared exam list; `doctorTitle` heads the doctor's column.
 TRecordsGridModel* MakeExamListModel(TDataModule1& dataModule, const QString& doctorTitle,
                                      QObject* parent);

@@ -190,10 +190,11 @@ void TRecordsGrid::ApplyColumns() {
     // pixel to spare for the bounds of the drawn text.
     const int padding =
         2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
-    // A column is measured until its rows (or its sample) make it wider than its title; later
-    // searches keep that width, so that the columns stay put while the operator types (and
-    // measuring is the dearest part of showing a new list). A column of empty cells without a
-    // sample is measured again.
+    // A column is measured on the rows of the first search that has rows; later searches keep
+    // that width, so that the columns stay put while the operator types (and measuring is the
+    // dearest part of showing a new list). A column whose values may all be empty at first (a
+    // CPF) has a sample, which gives it the width of a full value.
+    const bool rows = Model_->rowCount() > 0;
     for (int c = 0; c < columns; ++c) {
         if (isColumnHidden(c)) {
             continue;
@@ -208,7 +209,7 @@ void TRecordsGrid::ApplyColumns() {
             const int wanted = fontMetrics().horizontalAdvance(sample->second) + padding;
             setColumnWidth(c, std::max(columnWidth(c), wanted));
         }
-        if (columnWidth(c) > horizontalHeader()->sectionSizeHint(c)) {
+        if (rows) {
             Widths_[field] = columnWidth(c);
         }
     }

@@ -98,7 +98,7 @@ private:
     QString StretchColumn_;
     int StretchContentWidth_ = 0;
     std::map<QString, QString> Samples_;
-    // Column widths by field, once measured wider than their titles.
+    // Column widths by field, once measured on rows.
     std::map<QString, int> Widths_;
 };
 

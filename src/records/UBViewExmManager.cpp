@@ -221,6 +221,7 @@ QWidget* TfrmViewExmManager::BuildPatients() {
     Dbg_MVExm_PatientList_ = new TRecordsGrid(PatientsModel_, group);
     Dbg_MVExm_PatientList_->setObjectName(QStringLiteral("Dbg_MVExm_PatientList"));
     Dbg_MVExm_PatientList_->SetStretchColumn(QStringLiteral("PAC_NOME"));
+    SetPatientColumnSamples(*Dbg_MVExm_PatientList_);
     Dbg_MVExm_PatientList_->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(Dbg_MVExm_PatientList_, 1);
 

@@ -138,6 +138,7 @@ QWidget* TfrmExaminationManager::BuildLists() {
     dbgPatients_ = new TRecordsGrid(PatientsModel_, group);
     dbgPatients_->setObjectName(QStringLiteral("dbgPatients"));
     dbgPatients_->SetStretchColumn(QStringLiteral("PAC_NOME"));
+    SetPatientColumnSamples(*dbgPatients_);
     patients->addWidget(prompt);
     patients->addWidget(Edt_ExmPatFilter_);
     patients->addWidget(lbl_exm_listpat_);
