@@ -22,7 +22,8 @@ status=0
 for name in "${names[@]}"; do
   exe="$(find "${RELEASE}/bench" -type f -name "bench_${name}" -perm -u+x | head -n 1)"
   [ -n "${exe}" ] || die "no benchmark bench_${name} in ${RELEASE}/bench"
-  if [ "${name}" = persistence ] || [ "${name}" = records ] || [ "${name}" = results ]; then
+  if [ "${name}" = persistence ] || [ "${name}" = records ] || [ "${name}" = exam_managers ] \
+    || [ "${name}" = results ]; then
     # Their databases are kept in the build tree between runs.
     start_firebird "${ENDOMIRA_HOME}/Database" "${RELEASE}/bench-data/persistence"
   fi

@@ -168,9 +168,9 @@ QString PatientListSelectColumns() {
         "trunc((current_date - PAC_NASCIMENTO) / 365.2422) as PAC_IDADE,");
 }
 
-QString PatientExamCountFrom() {
-    return QStringLiteral("(select count(EXM_ID) from exame where EXM_Paciente=PAC_ID) as "
-                          "PAC_TOTALEXAME from paciente ");
+QString PatientExamCountFrom(const QString& examCondition) {
+    return QStringLiteral("(select count(EXM_ID) from exame where EXM_Paciente=PAC_ID") +
+           examCondition + QStringLiteral(") as PAC_TOTALEXAME from paciente ");
 }
 
 const QStringList& PatientListColumns() {

@@ -24,10 +24,11 @@ const QStringList& DoctorColumns();
 const QStringList& ExamSummaryColumns();
 
 // The patient list's select: every patient column and the age (PAC_IDADE), each followed by a
-// comma ("select " not included); then its exam count (PAC_TOTALEXAME), a subquery, and the
-// table it reads from.
+// comma ("select " not included); then its exam count (PAC_TOTALEXAME), a subquery of the exams
+// that also meet `examCondition` (" and ..." on EXAME's columns, or empty), and the table it
+// reads from.
 QString PatientListSelectColumns();
-QString PatientExamCountFrom();
+QString PatientExamCountFrom(const QString& examCondition = QString());
 
 // The length in characters of a text column (CHAR or VARCHAR) of the schema, as declared in
 // its CREATE TABLE statement; 0 for a column that is not text or does not exist. Names are

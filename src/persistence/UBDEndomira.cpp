@@ -533,12 +533,19 @@ int TBDEndomira::ListPatients(const QString& name, int status, int recordNumber,
         sortColumn = SortColumnOrThrow(PatientListColumns(), key);
     }
 
-    // Without a condition on the exams, each patient is one row whatever its exams: the exam
-    // count is a subquery, so that the server neither joins nor groups every patient, and the
-    // list can be fetched a block at a time with its count taken apart under the same
-    // conditions. A condition on the exams keeps the join, which gives one row per exam date.
-    const bool examConditions = doctorId >= 0 || datesInForce;
+    // Without a date range each patient is one row: the exam count is a subquery and "has an
+    // exam (by this doctor)" an exists test, so that the server neither joins nor groups every
+    // patient, and the list can be fetched a block at a time with its count taken apart under
+    // the same conditions. A date range keeps the join, which gives one row per exam date.
+    const bool joinExams = datesInForce;
     const QString patientColumns = PatientListSelectColumns();
+    // The exams a patient's row counts, and that make a patient listed at all.
+    QString examTest;
+    if (doctorId > 0) {
+        examTest = QStringLiteral("Exm_Medico=:ParamDoctor");
+    } else if (doctorId == 0) {
+        examTest = QStringLiteral("Exm_Medico is not NULL");
+    }
 
     QVariantMap params;
     QStringList conditions;
@@ -558,10 +565,10 @@ int TBDEndomira::ListPatients(const QString& name, int status, int recordNumber,
         params.insert(QStringLiteral("ParamCPF"), u'%' + cpf + u'%');
     }
     if (doctorId > 0) {
-        conditions << QStringLiteral("and Exm_Medico=:ParamDoctor ");
         params.insert(QStringLiteral("ParamDoctor"), doctorId);
-    } else if (doctorId == 0) {
-        conditions << QStringLiteral("and Exm_Medico is not NULL ");
+    }
+    if (doctorId >= 0 && joinExams) {
+        conditions << QStringLiteral("and ") + examTest + u' ';
     }
     if (!sex.isEmpty()) {
         conditions << QStringLiteral("and Pac_Sexo=:ParamSexo ");
@@ -573,10 +580,17 @@ int TBDEndomira::ListPatients(const QString& name, int status, int recordNumber,
         params.insert(QStringLiteral("DataF"), *to);
     }
     conditions << NameConditions(name, QStringLiteral("PAC_NOME"), params, true);
+    if (doctorId >= 0 && !joinExams) {
+        // Last: the server tests the conditions in this order, and the name rules out most
+        // patients at the cost of a comparison, where this looks their exams up.
+        conditions << QStringLiteral("and exists (select 1 from exame where EXM_Paciente=PAC_ID "
+                                     "and ") +
+                          examTest + QStringLiteral(") ");
+    }
 
     QStringList lines;
     QStringList countLines;
-    if (examConditions) {
+    if (joinExams) {
         lines << QStringLiteral("select distinct ") + patientColumns
               << (datesInForce ? QStringLiteral("EXM_DATA as PAC_EXMDATA,")
                                : QStringLiteral("current_date as PAC_EXMDATA,"))
@@ -591,7 +605,9 @@ int TBDEndomira::ListPatients(const QString& name, int status, int recordNumber,
                      "PAC_EMAIL,PAC_OBSERVACOES,PAC_IDADE,PAC_EXMDATA");
     } else {
         lines << QStringLiteral("select ") + patientColumns
-              << QStringLiteral("current_date as PAC_EXMDATA,") << PatientExamCountFrom()
+              << QStringLiteral("current_date as PAC_EXMDATA,")
+              << PatientExamCountFrom(examTest.isEmpty() ? QString()
+                                                         : QStringLiteral(" and ") + examTest)
               << conditions;
         countLines << QStringLiteral("select count(*) from paciente ") << conditions;
     }

@@ -334,18 +334,6 @@ int TDataModule1::Fetch(TListState& state) {
     state.Rows = 0;
     state.Model->clear();
     EnsureTransaction();
-    std::optional<int> counted;
-    if (!state.CountLines.isEmpty()) {
-        // Same transaction, so the same snapshot as the rows fetched later. A count the server
-        // refuses (a searched text it cannot compare, for one) falls back to fetching every row:
-        // the list then shows what the server hands over, as a list without a count does.
-        try {
-            QSqlQuery count = Execute(state.CountLines, state.Params);
-            counted = Next(count) ? count.value(0).toInt() : 0;
-        } catch (const TDBError&) {
-            counted.reset();
-        }
-    }
     // A list's query scrolls back and forth as the grid shows it.
     QSqlQuery query = Run(Database(), state.Lines, state.Params, false);
     // The model fetches its first block of rows by itself.
@@ -356,11 +344,24 @@ int TDataModule1::Fetch(TListState& state) {
         throw TDBError(error);
     }
     state.Active = true;
+    std::optional<int> counted;
+    if (!state.Model->canFetchMore()) {
+        // The first block holds the whole list: nothing is left to count.
+        counted = state.Model->rowCount();
+    } else if (!state.CountLines.isEmpty()) {
+        // Same transaction, so the same snapshot as the rows fetched. A count the server
+        // refuses (a searched text it cannot compare, for one) falls back to fetching every row:
+        // the list then shows what the server hands over, as a list without a count does.
+        try {
+            QSqlQuery count = Execute(state.CountLines, state.Params);
+            counted = Next(count) ? count.value(0).toInt() : 0;
+        } catch (const TDBError&) {
+            counted.reset();
+        }
+    }
     state.Rows = counted.value_or(0);
     if (!counted) {
         FetchTo(state, std::numeric_limits<int>::max());
-    } else if (!state.Model->canFetchMore()) {
-        state.Rows = state.Model->rowCount();
     }
     state.CurrentRow = state.Rows > 0 ? 0 : -1;
     return state.Rows;

@@ -1,12 +1,15 @@
 #include "RecordsGrid.h"
 
+#include "DateText.h"
 #include "ListModel.h"
 
 #include <QColor>
+#include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSqlRecord>
 #include <QStyle>
+#include <QTime>
 #include <algorithm>
 
 namespace endomira {
@@ -40,7 +43,18 @@ bool TRecordsGridModel::Titled(const QString& field) const {
     return false;
 }
 
+QStringList TRecordsGridModel::TitledFields() const {
+    QStringList fields;
+    for (const auto& title : Titles_) {
+        fields << title.first;
+    }
+    return fields;
+}
+
 int TRecordsGridModel::RowStatus(int row) const {
+    if (StatusSource_) {
+        return StatusSource_();
+    }
     if (StatusIndex_ < 0 || row < 0 || row >= List_.rowCount()) {
         return 1;
     }
@@ -49,6 +63,15 @@ int TRecordsGridModel::RowStatus(int row) const {
 
 QVariant TRecordsGridModel::Value(int row, const QString& column) const {
     return List_.Value(row, column);
+}
+
+QString TRecordsGridModel::DisplayText(int row, const QString& column) const {
+    const int field = List_.record().indexOf(column);
+    if (row < 0 || row >= rowCount() || field < 0) {
+        return QString();
+    }
+    const QVariant value = data(index(row, field), Qt::DisplayRole);
+    return value.isNull() ? QString() : value.toString();
 }
 
 int TRecordsGridModel::RowOf(const QString& column, int id, int fallback) {
@@ -76,7 +99,16 @@ QVariant TRecordsGridModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ForegroundRole && index.isValid()) {
         return QColor(Qt::black);
     }
-    return QIdentityProxyModel::data(index, role);
+    QVariant value = QIdentityProxyModel::data(index, role);
+    if (role == Qt::DisplayRole) {
+        if (value.typeId() == QMetaType::QDate) {
+            return DateToText(value.toDate());
+        }
+        if (value.typeId() == QMetaType::QTime) {
+            return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+        }
+    }
+    return value;
 }
 
 QVariant TRecordsGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -128,6 +160,7 @@ void TRecordsGrid::SetStretchColumn(const QString& field) {
 
 void TRecordsGrid::SetColumnSample(const QString& field, const QString& sample) {
     Samples_[field] = sample;
+    Widths_.erase(field);
     ApplyColumns();
 }
 
@@ -137,18 +170,52 @@ void TRecordsGrid::ApplyColumns() {
         const QString field = Model_->FieldName(c);
         setColumnHidden(c, !Model_->Titled(field));
     }
-    resizeColumnsToContents();
-    // Room for the sample with the cell's margins and grid line, as a cell is measured, and a
+    // The columns stand in the order of their titles, whatever the order of the statement;
+    // only a column found before the one it follows is moved (each move lays the grid out).
+    const QSqlRecord record = Model_->List().record();
+    int previous = -1;
+    for (const QString& field : Model_->TitledFields()) {
+        const int column = record.indexOf(field);
+        if (column < 0) {
+            continue;
+        }
+        int place = horizontalHeader()->visualIndex(column);
+        if (place < previous) {
+            horizontalHeader()->moveSection(place, previous);
+            place = previous;
+        }
+        previous = place;
+    }
+    // Room for a sample with the cell's margins and grid line, as a cell is measured, and a
     // pixel to spare for the bounds of the drawn text.
     const int padding =
         2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    // A column is measured on the rows of the first search that has rows; later searches keep
+    // that width, so that the columns stay put while the operator types (and measuring is the
+    // dearest part of showing a new list). A column whose values may all be empty at first (a
+    // CPF) has a sample, which gives it the width of a full value.
+    const bool rows = Model_->rowCount() > 0;
     for (int c = 0; c < columns; ++c) {
-        const auto sample = Samples_.find(Model_->FieldName(c));
-        if (sample != Samples_.end() && !isColumnHidden(c)) {
+        if (isColumnHidden(c)) {
+            continue;
+        }
+        const QString field = Model_->FieldName(c);
+        if (const auto known = Widths_.find(field); known != Widths_.end()) {
+            setColumnWidth(c, known->second);
+            continue;
+        }
+        resizeColumnToContents(c);
+        if (const auto sample = Samples_.find(field); sample != Samples_.end()) {
             const int wanted = fontMetrics().horizontalAdvance(sample->second) + padding;
             setColumnWidth(c, std::max(columnWidth(c), wanted));
         }
+        if (rows) {
+            Widths_[field] = columnWidth(c);
+        }
     }
+    // The stretch column's own width: what the others leave can only add to it.
+    const int stretch = record.indexOf(StretchColumn_);
+    StretchContentWidth_ = stretch >= 0 ? columnWidth(stretch) : 0;
     FitStretchColumn();
 }
 
@@ -166,7 +233,7 @@ void TRecordsGrid::FitStretchColumn() {
         }
     }
     if (stretch >= 0) {
-        setColumnWidth(stretch, std::max(sizeHintForColumn(stretch), viewport()->width() - others));
+        setColumnWidth(stretch, std::max(StretchContentWidth_, viewport()->width() - others));
     }
 }
 
@@ -219,6 +286,13 @@ void TRecordsGrid::SetCurrentRow(int row) {
 void TRecordsGrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
     emit KeyPressed(event->key());
+}
+
+void TRecordsGrid::keyReleaseEvent(QKeyEvent* event) {
+    QTableView::keyReleaseEvent(event);
+    if (!event->isAutoRepeat()) {
+        emit KeyReleased(event->key());
+    }
 }
 
 } // namespace endomira

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QIdentityProxyModel>
+#include <QStringList>
 #include <QTableView>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -12,7 +14,7 @@ class TListModel;
 
 // A manager's view of one of the data module's shared lists: its own column titles and row
 // colours (a row's status decides its colour), without touching the list that other windows
-// show too.
+// show too. Dates are shown "dd/mm/yyyy" and times "hh:mm:ss", whatever the locale.
 class TRecordsGridModel final : public QIdentityProxyModel {
     Q_OBJECT
 
@@ -24,16 +26,24 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // Every row takes its status from `status` rather than from a column: the exam grids are
+    // coloured by the status of the patient whose exams they list.
+    void SetStatusSource(std::function<int()> status) { StatusSource_ = std::move(status); }
+
     TListModel& List() const { return List_; }
     // The column's field name, empty when there is none.
     QString FieldName(int column) const;
     // Status of a row: 1 active, 0 inactive (1 without a status column).
     int RowStatus(int row) const;
     QVariant Value(int row, const QString& column) const;
+    // The text a cell of the column shows; empty for a null value or no such cell.
+    QString DisplayText(int row, const QString& column) const;
     // The first row whose `column` holds `id`, fetching the list block by block as far as it
     // must; `fallback` when the list does not hold it.
     int RowOf(const QString& column, int id, int fallback);
     bool Titled(const QString& field) const;
+    // The titled fields, in the order the grid shows them.
+    QStringList TitledFields() const;
 
     static QColor ActiveRowColour() { return {208, 208, 255}; }
     static QColor InactiveRowColour() { return {255, 208, 208}; }
@@ -47,11 +57,12 @@ private:
     // Where the status column sits in the list's current statement (-1: none); looked up once
     // per search rather than for every cell painted.
     int StatusIndex_ = -1;
+    std::function<int()> StatusSource_;
 };
 
-// The grid of a manager: whole-row selection, the titled columns shown and every other column
-// present but hidden, the selected row drawn in the colour of its status. Keys reach the
-// window after the grid has moved its selection.
+// The grid of a manager: whole-row selection, the titled columns shown in the order of their
+// titles and every other column present but hidden, the selected row drawn in the colour of its
+// status. Keys reach the window after the grid has moved its selection.
 class TRecordsGrid final : public QTableView {
     Q_OBJECT
 
@@ -71,9 +82,11 @@ public:
 
 signals:
     void KeyPressed(int key);
+    void KeyReleased(int key);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -83,7 +96,10 @@ private:
 
     TRecordsGridModel* Model_;
     QString StretchColumn_;
+    int StretchContentWidth_ = 0;
     std::map<QString, QString> Samples_;
+    // Column widths by field, once measured on rows.
+    std::map<QString, int> Widths_;
 };
 
 } // namespace endomira

@@ -1,5 +1,6 @@
 #include "RecordsLogic.h"
 
+#include "AbbreviateName.h"
 #include "DateText.h"
 
 #include <Qt>
@@ -158,6 +159,66 @@ const QStringList& BloodGroupItems() {
         QStringLiteral("A+"),  QStringLiteral("A-"),  QStringLiteral("B+"), QStringLiteral("B-"),
         QStringLiteral("AB+"), QStringLiteral("AB-"), QStringLiteral("O+"), QStringLiteral("O-")};
     return items;
+}
+
+QString ExamManagerPatientCountText(int count) {
+    return QString::number(count) +
+           (count > 1 ? QStringLiteral(" Pacientes") : QStringLiteral(" Paciente"));
+}
+
+QString ExamCountText(int count) {
+    if (count <= 0) {
+        return QStringLiteral("Nenhum Exame");
+    }
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" Exame") : QStringLiteral(" Exames"));
+}
+
+QString ReviewPatientCountText(int count) {
+    return count > 0 ? QString::number(count) + QStringLiteral(" Paciente(s) ")
+                     : QStringLiteral("Nenhum Paciente ");
+}
+
+QString PatientNameCaption(const QString& name) {
+    return name.size() < 36 ? name : AbbreviateName(name);
+}
+
+TReviewSearch ReviewSearchFor(const TReviewFilterControls& c, const QDate& today) {
+    TReviewSearch search;
+    search.Name = c.Name;
+    search.DoctorId = c.DoctorId;
+    if (!c.FilterOn) {
+        // The panel keeps its settings while hidden; only the name and the doctor count.
+        return search;
+    }
+    if (c.Today) {
+        search.DateFrom = DateToText(today);
+        search.DateTo = search.DateFrom;
+    }
+    if (c.Active && c.Inactive) {
+        search.Status = 2;
+    } else if (c.Active) {
+        search.Status = 1;
+    } else if (c.Inactive) {
+        search.Status = 0;
+    } else {
+        search.Status = 3;
+    }
+    if (c.HandBookIsCPF) {
+        search.CPF = c.HandBook;
+    } else {
+        search.RecordNumber = RecordNumberFilter(c.HandBook);
+    }
+    return search;
+}
+
+QStringList ExamSummaryLines(const TExamSummaryValues& v) {
+    return {
+        QStringLiteral("Exame   : ") + v.ExamId,  QStringLiteral("Medico  : ") + v.Doctor,
+        QStringLiteral("Paciente: ") + v.Patient, QStringLiteral("Olho    : ") + v.Eye,
+        QStringLiteral("Data    : ") + v.Date,    QStringLiteral("Diagnost: ") + v.Diagnosis,
+        QStringLiteral("Observ. : ") + v.Remarks,
+    };
 }
 
 } // namespace endomira

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -75,5 +76,65 @@ const QStringList& StateCodes(); // the 27 codes in the order the forms list the
 const QStringList& SexItems();
 const QStringList& MaritalStatusItems();
 const QStringList& BloodGroupItems();
+
+// The examination and exam review managers.
+
+// One entry of a manager's table of active doctors, kept parallel to the items of its doctor
+// list box.
+struct TDoctorList {
+    int Id = 0;
+    QString CRM;
+};
+
+// The examination manager's patient count: "n Pacientes" above one, otherwise "n Paciente".
+QString ExamManagerPatientCountText(int count);
+// The exam count of both managers: "Nenhum Exame", "1 Exame", "n Exames".
+QString ExamCountText(int count);
+// The exam review manager's patient count: "n Paciente(s) ", or "Nenhum Paciente ".
+QString ReviewPatientCountText(int count);
+// The patient's name over the exam list: whole up to 35 characters, abbreviated beyond.
+QString PatientNameCaption(const QString& name);
+
+// What the exam review manager's filter controls hold when the list is searched.
+struct TReviewFilterControls {
+    bool FilterOn = false;      // the filter label reads "Pacientes [Filtro=ON]"
+    QString Name;               // Edt_MVExm_Patient
+    bool HandBookIsCPF = false; // Btn_MVExm_Select shows "CPF"
+    QString HandBook;           // Edt_MVExm_Handbook
+    bool Active = true;         // Chk_MVExm_Ativo
+    bool Inactive = false;      // Chk_MVExm_Inativo
+    bool Today = false;         // "Hoje" rather than "Todas"
+    int DoctorId = 0;           // 0 for "Todos..."
+};
+
+// The arguments of the patient search those controls stand for. Only patients with an exam are
+// listed: by the chosen doctor, or by any doctor (id 0).
+struct TReviewSearch {
+    QString Name;
+    int Status = 1;
+    int RecordNumber = 0;
+    QString CPF;
+    int DoctorId = 0;
+    QString DateFrom; // "dd/mm/yyyy" or empty
+    QString DateTo;
+
+    bool operator==(const TReviewSearch&) const = default;
+};
+
+// With the filter off only the name and the doctor count; `today` is the date "Hoje" stands for.
+TReviewSearch ReviewSearchFor(const TReviewFilterControls& controls, const QDate& today);
+
+// The values of one exam row (and of its patient) that the summary shows, as the grid shows them.
+struct TExamSummaryValues {
+    QString ExamId;
+    QString Doctor;
+    QString Patient;
+    QString Eye;
+    QString Date;
+    QString Diagnosis;
+    QString Remarks;
+};
+// The seven lines of the exam summary, each label padded to ten characters.
+QStringList ExamSummaryLines(const TExamSummaryValues& values);
 
 } // namespace endomira

@@ -1,6 +1,7 @@
 #include "UfrmPatientManager.h"
 
 #include "DBError.h"
+#include "ExamGrids.h"
 #include "FormFields.h"
 #include "ListModel.h"
 #include "MainMenus.h"
@@ -273,11 +274,7 @@ QGroupBox* TfrmPatientManager::BuildList() {
                               QStringLiteral("PAC_STATUS"), this);
     DbgPatientManager_ = new TRecordsGrid(GridModel_, group);
     DbgPatientManager_->SetStretchColumn(QStringLiteral("PAC_NOME"));
-    // A record number of the field's 10 digits, a CPF of 11 as stored, an age of 3.
-    DbgPatientManager_->SetColumnSample(QStringLiteral("PAC_PRONTUARIO"),
-                                        QStringLiteral("0000000000"));
-    DbgPatientManager_->SetColumnSample(QStringLiteral("PAC_CPF"), QStringLiteral("00000000000"));
-    DbgPatientManager_->SetColumnSample(QStringLiteral("PAC_IDADE"), QStringLiteral("000"));
+    SetPatientColumnSamples(*DbgPatientManager_);
     DbgPatientManager_->setObjectName(QStringLiteral("DbgPatientManager"));
     DbgPatientManager_->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(DbgPatientManager_, 1);

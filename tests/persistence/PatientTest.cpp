@@ -257,6 +257,24 @@ TEST_F(PatientTest, ListCountsExamsAndAges) {
     EXPECT_EQ(DB_.ListPatients(QString(), 2, 0, QString(), doctor + 1, QString(), QString(),
                                QString(), QString(), 0),
               0);
+
+    // Without dates: one row per patient with an exam, counting that doctor's exams (by any
+    // doctor for id 0), the patient without exams left out.
+    const int other = AddDoctor(QStringLiteral("200"));
+    AddExam(withExams, other, QDate(2022, 1, 1));
+    const struct {
+        int Doctor;
+        const char* Count;
+    } byDoctor[] = {{doctor, "2"}, {other, "1"}, {0, "3"}};
+    for (const auto& c : byDoctor) {
+        EXPECT_EQ(DB_.ListPatients(QString(), 2, 0, QString(), c.Doctor, QString(), QString(),
+                                   QString(), QString(), 0),
+                  1)
+            << c.Doctor;
+        EXPECT_EQ(Column(QStringLiteral("PAC_TOTALEXAME")),
+                  QStringList{QString::fromLatin1(c.Count)})
+            << c.Doctor;
+    }
 }
 
 // Names are found without regard to accents, as they are without regard to case; a word longer

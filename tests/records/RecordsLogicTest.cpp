@@ -88,6 +88,76 @@ TEST(CountTexts, PatientsAndDoctors) {
     EXPECT_EQ(DoctorCountText(2), QStringLiteral("2 Medicos Listados"));
 }
 
+TEST(CountTexts, ExamManagers) {
+    EXPECT_EQ(ExamManagerPatientCountText(0), QStringLiteral("0 Paciente"));
+    EXPECT_EQ(ExamManagerPatientCountText(1), QStringLiteral("1 Paciente"));
+    EXPECT_EQ(ExamManagerPatientCountText(2), QStringLiteral("2 Pacientes"));
+    EXPECT_EQ(ExamCountText(0), QStringLiteral("Nenhum Exame"));
+    EXPECT_EQ(ExamCountText(1), QStringLiteral("1 Exame"));
+    EXPECT_EQ(ExamCountText(2), QStringLiteral("2 Exames"));
+    EXPECT_EQ(ReviewPatientCountText(0), QStringLiteral("Nenhum Paciente "));
+    EXPECT_EQ(ReviewPatientCountText(1), QStringLiteral("1 Paciente(s) "));
+}
+
+// With the filter off only the name and the doctor count, whatever the hidden panel holds.
+TEST(ReviewFilter, ControlsGiveTheSearch) {
+    const QDate today(2024, 2, 29);
+    TReviewFilterControls panel;
+    panel.Name = QStringLiteral("silva");
+    panel.HandBook = QStringLiteral("12");
+    panel.Active = false;
+    panel.Inactive = true;
+    panel.Today = true;
+    panel.DoctorId = 7;
+    TReviewFilterControls panelOn = panel;
+    panelOn.FilterOn = true;
+    TReviewFilterControls cpf = panelOn;
+    cpf.HandBookIsCPF = true;
+    cpf.Today = false;
+    cpf.Active = true;
+    TReviewFilterControls letters = panelOn;
+    letters.HandBook = QStringLiteral("12a");
+    letters.Inactive = false;
+
+    const struct {
+        const char* Name;
+        TReviewFilterControls Controls;
+        TReviewSearch Expected;
+    } cases[] = {
+        {"off keeps name and doctor only",
+         panel,
+         {QStringLiteral("silva"), 1, 0, QString(), 7, QString(), QString()}},
+        {"on applies the panel",
+         panelOn,
+         {QStringLiteral("silva"), 0, 12, QString(), 7, QStringLiteral("29/02/2024"),
+          QStringLiteral("29/02/2024")}},
+        {"CPF, both statuses, all dates",
+         cpf,
+         {QStringLiteral("silva"), 2, 0, QStringLiteral("12"), 7, QString(), QString()}},
+        {"no status box and a record number with letters",
+         letters,
+         {QStringLiteral("silva"), 3, 0, QString(), 7, QStringLiteral("29/02/2024"),
+          QStringLiteral("29/02/2024")}},
+    };
+    for (const auto& c : cases) {
+        const TReviewSearch s = ReviewSearchFor(c.Controls, today);
+        EXPECT_EQ(s, c.Expected) << c.Name << ": status " << s.Status << " number "
+                                 << s.RecordNumber << " cpf '" << s.CPF.toStdString() << "' dates '"
+                                 << s.DateFrom.toStdString() << "'";
+    }
+}
+
+TEST(ExamSummary, SevenLinesWithAlignedLabels) {
+    const QStringList lines = ExamSummaryLines(
+        {QStringLiteral("42"), QStringLiteral("Dra. Ana"), QStringLiteral("João"),
+         QStringLiteral("OS"), QStringLiteral("01/02/2024"), QStringLiteral("Normal"), QString()});
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("Exame   : 42"), QStringLiteral("Medico  : Dra. Ana"),
+                           QStringLiteral("Paciente: João"), QStringLiteral("Olho    : OS"),
+                           QStringLiteral("Data    : 01/02/2024"),
+                           QStringLiteral("Diagnost: Normal"), QStringLiteral("Observ. : ")}));
+}
+
 TEST(PatientRow, ActionsFollowStatus) {
     const TPatientRowActions active = PatientRowActions(7, 1, false);
     EXPECT_TRUE(active.EraseEnabled);

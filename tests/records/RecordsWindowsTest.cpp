@@ -186,12 +186,12 @@ private slots:
     void cleanup() { CloseMainFixture(); }
 
     // Each command opens one maximised child that disables the menu; leaving frees it and
-    // gives the menu back. "Novo Exame" leaves too, with nothing to open yet.
+    // gives the menu back. (The patient manager's "Novo Exame" is followed in the exam
+    // managers' tests.)
     void managersOpenAndCloseFromTheMainWindow_data() {
         QTest::addColumn<bool>("patients");
         QTest::addColumn<QString>("exitButton");
         QTest::newRow("patients, Menu principal") << true << QStringLiteral("SpdSair");
-        QTest::newRow("patients, Novo Exame") << true << QStringLiteral("SpeedButton2");
         QTest::newRow("doctors, Menu Principal") << false << QStringLiteral("SpeedButton1");
     }
     void managersOpenAndCloseFromTheMainWindow() {
