@@ -73,7 +73,12 @@ QImage Filled(int width, int height, QRgb colour) {
     return image;
 }
 
-void BM_StoreExam_New(benchmark::State& state) {
+// A save while a window shows the whole patient list (the examination manager under the
+// examination window, with its filter empty): the commit of the save meets that open list,
+// live or parked as the examination window leaves it.
+enum class TPatientList { None, Live, Parked };
+
+void StoreExam(benchmark::State& state, TPatientList list) {
     TContext& c = *gContext;
     QSqlQuery last = c.DM.Execute({QStringLiteral("select max(EXM_ID) from EXAME")});
     const int lastBefore = TDataModule1::Next(last) ? last.value(0).toInt() : 0;
@@ -96,6 +101,15 @@ void BM_StoreExam_New(benchmark::State& state) {
     exam.EXM_MEGATINFO = QStringLiteral("1;2;3;4;5;6;7");
     int patient = 1;
     for (auto _ : state) {
+        if (list != TPatientList::None) {
+            state.PauseTiming();
+            c.DB.ListPatients(QString(), 1, 0, QString(), -1, QString(), QString(), QString(),
+                              QString(), 0);
+            if (list == TPatientList::Parked) {
+                c.DM.ParkLists();
+            }
+            state.ResumeTiming();
+        }
         exam.EXM_ID = -1;
         exam.EXM_PACIENTE = patient;
         patient = patient % c.Patients + 1;
@@ -114,6 +128,18 @@ void BM_StoreExam_New(benchmark::State& state) {
     QDir(ExamImageRoot(c.DM.ProgramFolder())).removeRecursively();
 }
 
+void BM_StoreExam_New(benchmark::State& state) {
+    StoreExam(state, TPatientList::None);
+}
+
+void BM_StoreExam_PatientListOpen(benchmark::State& state) {
+    StoreExam(state, TPatientList::Live);
+}
+
+void BM_StoreExam_PatientListParked(benchmark::State& state) {
+    StoreExam(state, TPatientList::Parked);
+}
+
 } // namespace
 
 BENCHMARK(BM_ListPatients_OneWord)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
@@ -124,6 +150,14 @@ BENCHMARK(BM_ListPatients_FirstLetter)
 BENCHMARK(BM_ListPatients_All)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_ListExams_OnePatient)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_StoreExam_New)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_StoreExam_PatientListOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK(BM_StoreExam_PatientListParked)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

@@ -14,6 +14,10 @@ QVariant TListModel::data(const QModelIndex& item, int role) const {
     return value;
 }
 
+bool TListModel::canFetchMore(const QModelIndex& parent) const {
+    return !Parked_ && QSqlQueryModel::canFetchMore(parent);
+}
+
 QVariant TListModel::Value(int row, const QString& column) const {
     const int field = record().indexOf(column);
     if (row < 0 || row >= rowCount() || field < 0) {

@@ -18,6 +18,16 @@ public:
     // The value of a column by name in a row; an invalid QVariant when there is none or the
     // row has not been fetched yet.
     QVariant Value(int row, const QString& column) const;
+
+    // Keeps the rows fetched so far and fetches no more until the next statement.
+    void Park() { Parked_ = true; }
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+
+protected:
+    void queryChange() override { Parked_ = false; }
+
+private:
+    bool Parked_ = false;
 };
 
 } // namespace endomira

@@ -304,6 +304,18 @@ void TDataModule1::ReopenList(const QString& listName) {
     Fetch(State(list));
 }
 
+void TDataModule1::ParkLists() {
+    for (TListState& state : Lists_) {
+        if (state.Active) {
+            state.Active = false;
+            state.Model->Park();
+            if (!state.Model->canFetchMore()) {
+                state.Rows = state.Model->rowCount();
+            }
+        }
+    }
+}
+
 QSqlQuery TDataModule1::Execute(const QStringList& lines, const QVariantMap& params) {
     EnsureTransaction();
     return Run(Database(), lines, params, true);

@@ -71,6 +71,11 @@ public:
     // Commits, then reopens one list ("patient", "doctor" or "examination") with the statement
     // it last held. Throws TDBError.
     void ReopenList(const QString& listName);
+    // The lists stop where they are: they keep the rows fetched so far, fetch no more, and a
+    // commit no longer fetches their remaining rows first. For windows that search their lists
+    // again before showing them (the managers under an examination window, whose saves then
+    // commit without fetching a whole patient list). A list opened again is live as before.
+    void ParkLists();
 
     // Runs one statement: the lines joined with line breaks, each parameter bound by name.
     // Throws TDBError. The query is positioned before its first row.

@@ -6,6 +6,7 @@
 #include "MessageService.h"
 #include "UBIniSettings.h"
 #include "UDExamination.h"
+#include "UDataModule1.h"
 #include "UfrmExame.h"
 
 namespace endomira {
@@ -46,7 +47,7 @@ template <typename Build> QWidget* Create(Build build) {
 TExaminationWindowFactory::TExaminationWindowFactory(TDataModule1& dataModule) : DM_(dataModule) {}
 
 QWidget* TExaminationWindowFactory::NewExamination(const TNewExamStart& start) {
-    return Create([&](const TBIniSettings& settings) {
+    QWidget* window = Create([&](const TBIniSettings& settings) {
         const TNewExamRequest& r = start.Request;
         TExamContext context = NewExamContext(
             DM_, settings, TExamDoctor{r.DoctorId, r.DoctorName, r.DoctorCRM}, r.PatientId);
@@ -55,6 +56,12 @@ QWidget* TExaminationWindowFactory::NewExamination(const TNewExamStart& start) {
         context.MainFlipHorizontal = start.MainFlipHorizontal;
         return context;
     });
+    if (window != nullptr) {
+        // The managers beneath search their lists again when the window closes: until then the
+        // exam's save commits without fetching the rest of a clinic's whole patient list.
+        DM_.ParkLists();
+    }
+    return window;
 }
 
 QWidget* TExaminationWindowFactory::StoredExamination(int examId) {

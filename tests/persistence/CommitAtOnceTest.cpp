@@ -115,3 +115,38 @@ TEST_F(CommitAtOnceTest, AFailedUnitIsUndoneAndLeavesEarlierWorkAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// A list the examination leaves parked keeps the rows fetched so far through a commit, which
+// no longer fetches the rest of it; searched again it is live as before.
+TEST_F(CommitAtOnceTest, AParkedListIsNotFetchedToItsEndByACommit) {
+    DM_.Execute({QStringLiteral("execute block as declare i integer = 0; begin"),
+                 QStringLiteral(" while (i < 700) do begin"),
+                 QStringLiteral("  insert into MEDICO (MED_NOME, MED_CRM, MED_STATUS)"),
+                 QStringLiteral("   values ('Medico ' || :i, 'C' || :i, 1);"),
+                 QStringLiteral("  i = i + 1; end end")});
+    DM_.Commit();
+    const QStringList all{QStringLiteral("select * from MEDICO order by MED_ID")};
+    const QStringList count{QStringLiteral("select count(*) from MEDICO")};
+    using TList = TDataModule1::TList;
+    ASSERT_EQ(DM_.OpenList(TList::Doctors, all, {}, count), 700);
+    const int firstBlock = DM_.List(TList::Doctors).rowCount();
+    ASSERT_LT(firstBlock, 700);
+
+    DM_.ParkLists();
+    DM_.CommitAtOnce([this] {
+        DM_.Execute({QStringLiteral("update MEDICO set MED_ESPECIALIDADE = 'x' where MED_ID = 1")});
+    });
+    EXPECT_EQ(DM_.List(TList::Doctors).rowCount(), firstBlock);
+    EXPECT_FALSE(DM_.List(TList::Doctors).canFetchMore());
+    EXPECT_EQ(
+        Committed(QStringLiteral("select count(*) from MEDICO where MED_ESPECIALIDADE = 'x'")), 1);
+
+    EXPECT_EQ(DM_.OpenList(TList::Doctors, all, {}, count), 700);
+    EXPECT_TRUE(DM_.List(TList::Doctors).canFetchMore());
+    DM_.FetchTo(TList::Doctors, 699);
+    EXPECT_EQ(DM_.List(TList::Doctors).rowCount(), 700);
+}
+
+} // namespace
