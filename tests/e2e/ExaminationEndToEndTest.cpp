@@ -38,6 +38,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -629,9 +630,21 @@ private slots:
         QCOMPARE(WithoutPrintTime(PdfText(PdfsAgain_.filePath(written[0]))),
                  WithoutPrintTime(FirstReport_));
 
+        // "Imprimir": the print preview of the same page.
+        ClickButton(stored, "spbPrintPreview");
+        QPointer<QPrintPreviewDialog> preview =
+            stored->findChild<QPrintPreviewDialog*>(QStringLiteral("frmReportPreview"));
+        QVERIFY(preview != nullptr);
+        QTRY_VERIFY(preview->isVisible());
+        if (!qEnvironmentVariableIsEmpty("ENDOMIRA_SHOT_DIR")) {
+            shelltest::Shot(preview, QStringLiteral("e2e-7-print-preview"));
+        }
+        preview->close();
+
         ClickButton(stored, "SpbSair");
         ProcessDeletes();
         QTRY_VERIFY(TfrmExamination::Current() == nullptr);
+        QVERIFY(preview.isNull());
         ClickButton(review, "SpeedButton1");
         ProcessDeletes();
         QVERIFY(Main->Workspace()->subWindowList().isEmpty());
