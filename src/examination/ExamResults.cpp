@@ -41,7 +41,16 @@ TMorphometryText DesignResultLabels() {
     return TMorphometryText{hash, hash, hash, hash, hash, hash, hash, hash, hash, hash, hash};
 }
 
-void FillExamFromSummary(TExame& exam, const TExamSummary& s) {
+TExamSummary AsStoredSummary(TExamSummary summary) {
+    for (double* real : {&summary.AnalysedArea, &summary.AreaSD, &summary.MinArea,
+                         &summary.MeanArea, &summary.MaxArea, &summary.AreaCV}) {
+        *real = AsExamColumnReal(*real);
+    }
+    return summary;
+}
+
+void FillExamFromSummary(TExame& exam, const TExamSummary& summary) {
+    const TExamSummary s = AsStoredSummary(summary);
     exam.EXM_TOTALCELULAS = s.CellCount;
     exam.EXM_AREAANALISADA = s.AnalysedArea;
     exam.EXM_DENSIDADE = s.Density;
@@ -127,7 +136,8 @@ TGenerateOutcome TResultsModel::GenerateResults() {
     TGenerateOutcome outcome;
     Session_.Apply(TExamEvent::ReportGenerated);
     const TExamContext& context = Session_.Context();
-    const TExamSummary& summary = Session_.Frames().BCalculateExamStatistics(context.PixelToPaq);
+    const TExamSummary summary =
+        AsStoredSummary(Session_.Frames().BCalculateExamStatistics(context.PixelToPaq));
     if (summary.FramesUsed == 0) {
         outcome.NoFramesUsed = true;
         return outcome;
@@ -208,7 +218,7 @@ std::optional<TSaveOutcome> TResultsModel::PrepareExamForSave() {
     } catch (const TConversionError& error) {
         return TSaveOutcome{TSaveResult::ConversionFailed, error.Message()};
     }
-    // The stored values are the Summary's own, unrounded, recomputed from the frames as they are.
+    // The stored values are the Summary's own, recomputed from the frames as they are.
     const TExamSummary& summary =
         Session_.Frames().BCalculateExamStatistics(Session_.Context().PixelToPaq);
     if (summary.FramesUsed == 0) {
@@ -231,7 +241,7 @@ TSaveOutcome TResultsModel::SaveExam(TBDEndomira& store) {
         return TSaveOutcome{TSaveResult::StoreFailed, {}};
     }
     // The page shows what was stored.
-    const TExamSummary& summary = Session_.Frames().BGetSummary();
+    const TExamSummary summary = AsStoredSummary(Session_.Frames().BGetSummary());
     Labels_ = FormatMorphometry(SummaryFigures(summary));
     ChartSummary_ = summary;
     ShowCropsOf(frame);

@@ -35,9 +35,12 @@ TMemoFit FitMemo(const QString& text, int position, int added);
 // The value labels of "Resumo estatístico" before any result: "#".
 TMorphometryText DesignResultLabels();
 
-// The result columns of the exam record from the examination's Summary, unrounded: total cells,
-// areas, deviation, density, the mean count of six-sided cells, the variation as a fraction, the
-// images used, the pachymetry and the two distribution strings.
+// The Summary with its reals as the exam record keeps them (three decimals): the results shown
+// before saving are then the figures saved, shown again and printed again later.
+TExamSummary AsStoredSummary(TExamSummary summary);
+// The result columns of the exam record from the examination's Summary, its reals as their
+// columns keep them: total cells, areas, deviation, density, the mean count of six-sided cells,
+// the variation as a fraction, the images used, the pachymetry and the two distribution strings.
 void FillExamFromSummary(TExame& exam, const TExamSummary& summary);
 // The stored values of an exam record, and the Summary rebuilt from them (BLoadSummary): the
 // distributions parsed, the density, areas, deviation and variation as stored. A malformed

@@ -7,6 +7,7 @@
 #include "UBVideoGrabber_Espec_C.h"
 #include "UBVideoGrabber_Espec_L.h"
 #include "UfrmReport.h"
+#include "VideoPreview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -206,6 +207,8 @@ TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
     setObjectName(QStringLiteral("frmExamination"));
     setWindowTitle(texts::kWindowCaption);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The live pictures of both cameras are shown in their panels.
+    UsePreviewWidgets();
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, kWindowColour);
@@ -479,9 +482,13 @@ bool TfrmExamination::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        // Keys meant for this window only: a modal box above it gets its own keys.
-        if (widget != nullptr && (widget == this || isAncestorOf(widget)) &&
-            QApplication::activeModalWidget() == nullptr) {
+        // Keys meant for this window only, the child window's frame included (it holds the
+        // keyboard while none of the window's controls does, as on the capture page); a modal box
+        // above it gets its own keys.
+        const bool ours = widget != nullptr &&
+                          (widget == this || isAncestorOf(widget) ||
+                           (widget == parentWidget() && qobject_cast<QMdiSubWindow*>(widget)));
+        if (ours && QApplication::activeModalWidget() == nullptr) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
                 const TExamKeyAction action =

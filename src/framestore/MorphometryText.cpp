@@ -24,8 +24,7 @@ TMorphometryText FormatMorphometry(const TMorphometryFigures& f) {
     t.MaxArea = FormatReal(f.MaxArea, u"0.00");
     t.Hexagonal = FormatReal(HexagonalPercent(f.HexagonalCells, f.CellCount), u"00");
     t.AreaCV = FormatReal(f.AreaCV * 100.0, u"00");
-    t.Pachymetry = f.PlainPachymetry ? QString::number(f.Pachymetry)
-                                     : FormatReal(static_cast<double>(f.Pachymetry), u"#000");
+    t.Pachymetry = FormatReal(static_cast<double>(f.Pachymetry), u"#000");
     t.FramesUsed = QString::number(f.FramesUsed);
     return t;
 }
@@ -75,7 +74,6 @@ TMorphometryFigures StoredExamFigures(const TStoredExamSummary& exam) {
     f.AreaCV = exam.EXM_COEFVAR;
     f.Pachymetry = exam.EXM_PAQUIMETRIA;
     f.FramesUsed = exam.EXM_TOTALIMG;
-    f.PlainPachymetry = true;
     return f;
 }
 

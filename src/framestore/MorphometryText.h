@@ -24,8 +24,6 @@ struct TMorphometryFigures {
     double AreaCV = 0.0;             // a fraction
     std::int64_t Pachymetry = 0;     // µm
     std::int64_t FramesUsed = 0;
-    // A saved examination shows its stored pachymetry in plain decimal.
-    bool PlainPachymetry = false;
 };
 
 // The texts of the figures, with the process's decimal separator.
@@ -39,7 +37,7 @@ struct TMorphometryText {
     QString MaxArea;      // "0.00"
     QString Hexagonal;    // percent of the cells, "00"
     QString AreaCV;       // percent, "00"
-    QString Pachymetry;   // "#000", or decimal for a saved examination
+    QString Pachymetry;   // "#000"
     QString FramesUsed;   // decimal
 };
 
@@ -50,7 +48,8 @@ TMorphometryText FormatMorphometry(const TMorphometryFigures& figures);
 
 TMorphometryFigures FrameFigures(const TFrameRecord& frame, std::uint16_t pachymetry);
 TMorphometryFigures SummaryFigures(const TExamSummary& summary);
-// A saved examination: hexagonal share from EXM_HEXAGONAIS / EXM_TOTALCELULAS, pachymetry plain.
+// A saved examination: hexagonal share from EXM_HEXAGONAIS / EXM_TOTALCELULAS; shown as it was
+// before it was saved, so that its report prints the same texts again.
 TMorphometryFigures StoredExamFigures(const TStoredExamSummary& exam);
 
 } // namespace endomira

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Rounding.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -40,5 +42,12 @@ struct TExame {
     QString EXM_DIAGNOSTICO;
     QString EXM_OBSERVACAO;
 };
+
+// The exam's reals (analysed area, deviation, the three areas, variation) are kept with three
+// decimals. A real as its column keeps it: rounded to three decimals, an exact half to the even
+// neighbour; the database then stores exactly this value.
+inline double AsExamColumnReal(double value) {
+    return static_cast<double>(RoundHalfEven(value * 1000.0)) / 1000.0;
+}
 
 } // namespace endomira

@@ -121,8 +121,10 @@ TEST_F(ResultsModel, SavingRewritesACommaUnderAPointSeparatorAndStoresTheSummary
     EXPECT_EQ(exam.EXM_OLHO, 1);
     EXPECT_EQ(exam.EXM_FIX_SIDE, QStringLiteral("N"));
     EXPECT_EQ(exam.EXM_FIX_POS, 10);
-    EXPECT_EQ(exam.EXM_AREAANALISADA, summary.AnalysedArea) << "unrounded, from the Summary";
-    EXPECT_EQ(exam.EXM_COEFVAR, summary.AreaCV) << "a fraction";
+    // From the Summary, with the three decimals their columns keep.
+    EXPECT_EQ(exam.EXM_AREAANALISADA, AsExamColumnReal(summary.AnalysedArea));
+    EXPECT_NEAR(exam.EXM_AREAANALISADA, summary.AnalysedArea, 0.0005);
+    EXPECT_EQ(exam.EXM_COEFVAR, AsExamColumnReal(summary.AreaCV)) << "a fraction";
     EXPECT_EQ(exam.EXM_HEXAGONAIS, summary.SidesCount[2]) << "a count, not a percentage";
     EXPECT_EQ(exam.EXM_PAQUIMETRIA, 540);
     EXPECT_EQ(exam.EXM_MORPHOINFO, WriteHistogramString(summary.SidesCount));
@@ -165,7 +167,7 @@ TEST_F(ResultsModel, AStoredExaminationShowsItsStoredValues) {
     model.ShowStoredExam();
     EXPECT_EQ(model.Labels().Hexagonal, QStringLiteral("30"));
     EXPECT_EQ(model.Labels().AreaCV, QStringLiteral("26"));
-    EXPECT_EQ(model.Labels().Pachymetry, QStringLiteral("54")) << "plain decimal";
+    EXPECT_EQ(model.Labels().Pachymetry, QStringLiteral("054")) << "as the results showed it";
     EXPECT_EQ(model.Labels().AnalysedArea, FormatReal(0.2894, u"0.0000"));
     EXPECT_EQ(model.ChartSummary().SidesCount, (TSidesCounts{12, 30, 45, 9, 4}));
     EXPECT_EQ(model.ChartSummary().AreaClassCount, (TAreaClassCounts{1, 2, 3, 4, 5, 6, 7}));

@@ -302,7 +302,7 @@ TEST(Morphometry, PanelsFormatEveryFigureAlike) {
     stored.EXM_TOTALIMG = 3;
     const TMorphometryText s = FormatMorphometry(StoredExamFigures(stored));
     EXPECT_EQ(s.Hexagonal, QStringLiteral("00"));
-    EXPECT_EQ(s.Pachymetry, QStringLiteral("54"));
+    EXPECT_EQ(s.Pachymetry, t.Pachymetry) << "as the results showed it before the save";
     EXPECT_EQ(s.FramesUsed, QStringLiteral("3"));
     SetDecimalSeparator(u'.');
 }
