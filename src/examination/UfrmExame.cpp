@@ -7,6 +7,7 @@
 #include "UBVideoGrabber_Espec_C.h"
 #include "UBVideoGrabber_Espec_L.h"
 #include "UfrmReport.h"
+#include "VideoPreview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -206,6 +207,9 @@ TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
     setObjectName(QStringLiteral("frmExamination"));
     setWindowTitle(texts::kWindowCaption);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The cameras' live pictures are shown in their panels, whichever window showed a camera
+    // first in this run.
+    UsePreviewWidgets();
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, kWindowColour);
