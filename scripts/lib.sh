@@ -72,8 +72,8 @@ configure_and_build() {
 
 # The program's folder, laid out as an installation: the settings file is copied only when
 # there is none, so that an installation's own values are never overwritten. The database server
-# must be running: a folder without a database gets one with a few example records, so that a
-# first start shows a working program (a clinic's installation runs endomira-dbinit without
+# must be running: a folder without a database gets one with a few example records and example
+# examinations with their images, so that a first start shows a working program (a clinic's installation runs endomira-dbinit without
 # --examples); an existing database is never touched.
 #
 # The database folder holds the patients' data (the database and the exam images below it): it

@@ -267,18 +267,17 @@ bool HasSimulationMarker(const QImage& frame) {
 
 // ---------------------------------------------------------------------------------------------
 
-TEndotheliumRenderer::TEndotheliumRenderer(int width, int height, std::uint32_t seed)
-    : Width_(width), Height_(height), Margin_(24), TexWidth_(width + 2 * 24),
-      TexHeight_(height + 2 * 24) {
-    TRandom random(seed);
-
+TEndotheliumRenderer::TEndotheliumRenderer(int width, int height, std::uint32_t seed,
+                                           double cellsPerMm2)
+    : Width_(width), Height_(height), CellsPerMm2_(cellsPerMm2), Margin_(24),
+      TexWidth_(width + 2 * 24), TexHeight_(height + 2 * 24) {
     // The mosaic is the synthetic endothelium of the tests, with the margin the drift needs:
     // domed bodies, dark borders, irregular cells of varied brightness.
     synthetic::TEndotheliumParams params;
     params.Seed = seed;
     params.Width = TexWidth_;
     params.Height = TexHeight_;
-    params.CellsPerMm2 = kMosaicCellsPerMm2;
+    params.CellsPerMm2 = cellsPerMm2;
     params.MmPerPixel = kMosaicMmPerPixel;
     params.Kind = synthetic::TBodyKind::Domed;
     params.Jitter = 0.38;  // some five- and seven-sided cells among the hexagons
@@ -319,10 +318,24 @@ TEndotheliumRenderer::TEndotheliumRenderer(int width, int height, std::uint32_t 
         }
     }
 
-    Noise_.resize(1u << 20);
-    for (auto& n : Noise_) {
-        n = static_cast<float>(random.Normal());
+    Noise_ = SensorNoise();
+}
+
+std::shared_ptr<const std::vector<float>> TEndotheliumRenderer::SensorNoise() {
+    // Drawing a million normal numbers takes longer than the mosaic: every renderer of the run
+    // (the camera's, the example examinations' ones) shares the same run, the camera's own.
+    static std::mutex lock;
+    static std::shared_ptr<const std::vector<float>> noise;
+    std::lock_guard guard(lock);
+    if (!noise) {
+        TRandom random(kCameraSeed);
+        auto values = std::make_shared<std::vector<float>>(std::size_t{1} << 20);
+        for (auto& n : *values) {
+            n = static_cast<float>(random.Normal());
+        }
+        noise = std::move(values);
     }
+    return noise;
 }
 
 double TEndotheliumRenderer::DefocusAt(double seconds) {
@@ -389,14 +402,14 @@ QImage TEndotheliumRenderer::RenderFrame(double dx, double dy, double sigma,
     }
 
     TRandom random(noiseSeed);
-    const std::size_t offset = static_cast<std::size_t>(random.Next() % Noise_.size());
+    const std::vector<float>& noise = *Noise_;
+    const std::size_t offset = static_cast<std::size_t>(random.Next() % noise.size());
     QImage frame(Width_, Height_, QImage::Format_RGB888);
     for (int y = 0; y < Height_; ++y) {
         uchar* line = frame.scanLine(y);
         for (int x = 0; x < Width_; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * Width_ + x;
-            const double v =
-                plane[i] * Illumination_[i] + 3.0 * Noise_[(offset + i) % Noise_.size()];
+            const double v = plane[i] * Illumination_[i] + 3.0 * noise[(offset + i) % noise.size()];
             const double out = ApplyPicture(v, picture);
             // A faint warm tint, as the instrument's light gives.
             line[3 * x] = ClampByte(out * 1.03);

@@ -44,7 +44,11 @@ struct TSimulatedPicture {
 // measured density can be checked against the truth.
 class TEndotheliumRenderer {
 public:
-    explicit TEndotheliumRenderer(int width = 640, int height = 480, std::uint32_t seed = 20240u);
+    // The camera's mosaic by default; another seed or density draws another endothelium (the
+    // example examinations show one per eye).
+    explicit TEndotheliumRenderer(int width = 640, int height = 480,
+                                  std::uint32_t seed = kCameraSeed,
+                                  double cellsPerMm2 = kMosaicCellsPerMm2);
 
     // The blur (Gaussian sigma, pixels) of the focus breathing at a moment: a cycle of 7 s that
     // is sharp for a little under two seconds of each cycle.
@@ -60,7 +64,9 @@ public:
 
     int Width() const { return Width_; }
     int Height() const { return Height_; }
+    double CellsPerMm2() const { return CellsPerMm2_; }
 
+    static constexpr std::uint32_t kCameraSeed = 20240u;
     static constexpr double kMosaicCellsPerMm2 = 1800.0;
     static constexpr double kMosaicMmPerPixel = 0.0014;
     // The drift of the live stream at a moment (pixels).
@@ -72,13 +78,16 @@ public:
 private:
     int Width_;
     int Height_;
+    double CellsPerMm2_;
     int Margin_;
     int TexWidth_;
     int TexHeight_;
     std::vector<float> Texture_;                  // the mosaic, grey levels
     std::vector<synthetic::TTrueCentre> Centres_; // the mosaic's cells
     std::vector<float> Illumination_;             // per frame pixel, the optics' uneven lighting
-    std::vector<float> Noise_; // a long run of sensor noise sampled at random offsets
+    // A long run of sensor noise sampled at random offsets.
+    static std::shared_ptr<const std::vector<float>> SensorNoise();
+    std::shared_ptr<const std::vector<float>> Noise_;
 };
 
 // The auxiliary camera's view of an eye (sclera, iris, pupil and the light's reflections),

@@ -207,7 +207,8 @@ TfrmExamination::TfrmExamination(TExamContext context, QWidget* parent)
     setObjectName(QStringLiteral("frmExamination"));
     setWindowTitle(texts::kWindowCaption);
     setAttribute(Qt::WA_DeleteOnClose);
-    // The live pictures of both cameras are shown in their panels.
+    // The cameras' live pictures are shown in their panels, whichever window showed a camera
+    // first in this run.
     UsePreviewWidgets();
     setAutoFillBackground(true);
     QPalette colours = palette();

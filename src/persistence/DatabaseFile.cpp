@@ -7,6 +7,7 @@
 #include "UDataModule1.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <string>
@@ -62,10 +63,13 @@ void ExecuteEach(isc_db_handle& db, const QStringList& statements) {
     }
 }
 
-void AddExamples(const QString& path) {
+void AddExamples(const QString& path, const TMoreExamples& more) {
     TDataModule1 dataModule;
     dataModule.ConnectDatabase(path);
     dataModule.StartTransaction();
+    // The database lies in the program's "Database" folder.
+    dataModule.SetProgramFolder(
+        QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/..")));
     TBDEndomira db(dataModule);
 
     struct TDoctorExample {
@@ -121,15 +125,21 @@ void AddExamples(const QString& path) {
         }
     }
     dataModule.Commit();
+    if (more) {
+        more(dataModule);
+        dataModule.Commit();
+    }
 }
 
 } // namespace
 
-void CreateDatabaseFile(const QString& path, TSchemaVersion version, bool examples) {
-    CreateDatabaseFile(path, SchemaStatements(version), examples);
+void CreateDatabaseFile(const QString& path, TSchemaVersion version, bool examples,
+                        const TMoreExamples& more) {
+    CreateDatabaseFile(path, SchemaStatements(version), examples, more);
 }
 
-void CreateDatabaseFile(const QString& path, const QStringList& statements, bool examples) {
+void CreateDatabaseFile(const QString& path, const QStringList& statements, bool examples,
+                        const TMoreExamples& more) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(absolute)) {
         throw TDBError(
@@ -162,7 +172,7 @@ void CreateDatabaseFile(const QString& path, const QStringList& statements, bool
         Check(status);
         db = 0;
         if (examples) {
-            AddExamples(absolute);
+            AddExamples(absolute, more);
         }
     } catch (const TDBError& error) {
         // Whole or not at all: what was made is taken away again, through the server that owns

@@ -66,8 +66,8 @@ private:
     }
 
 private slots:
-    void initTestCase() { UsePreviewWidgets(); }
-
+    // The first test of the run: nothing has set up the cameras' live pictures before the
+    // window does it itself.
     void capturesFramesFromTheSimulatedCamera() {
         TMessageRecorder messages;
         QMdiArea workspace;
@@ -89,6 +89,14 @@ private slots:
         QVERIFY(!tabs->isTabVisible(1));
         QTRY_VERIFY(window->MainChannel() != nullptr &&
                     window->MainChannel()->Engine().IsStreaming());
+        // Both cameras' live pictures are on screen, the simulated ones labelled as such.
+        const auto previews = window->findChildren<TVideoPreview*>();
+        QCOMPARE(previews.size(), 2);
+        for (TVideoPreview* preview : previews) {
+            QVERIFY(preview->isVisible());
+            QTRY_VERIFY(!preview->Shown().isNull());
+            QVERIFY(preview->ShowsSimulation());
+        }
 
         auto* capture = Find<QToolButton>(window, "spbCapture");
         QTest::mouseClick(capture, Qt::LeftButton);

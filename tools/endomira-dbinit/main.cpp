@@ -3,11 +3,13 @@
 // Creates the program's database file through the local server with the whole schema, whole
 // or not at all: after any failure no file is left behind. An existing file is refused and left
 // as it is. --legacy creates a database of schema version "1.0.0.0" (CPF required and unique),
-// as installations of that version have; --examples adds a few example doctors and patients.
+// as installations of that version have; --examples adds a few example doctors and patients and
+// example examinations of them, with their images, made from simulated frames.
 
 #include "DBError.h"
 #include "DatabaseFile.h"
 #include "ExamImages.h"
+#include "ExampleExams.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,9 +50,19 @@ int main(int argc, char* argv[]) {
     if (path.isEmpty()) {
         return Usage();
     }
+    // The database lies in the program's "Database" folder; the exams' images beside it. Looked
+    // at before the example examinations put theirs there.
+    const QString images =
+        ExamImageRoot(QFileInfo(path).absoluteDir().absolutePath() + QStringLiteral("/.."));
+    const bool imagesLeft =
+        !QDir(images).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    std::size_t exams = 0;
     try {
+        const TMoreExamples exampleExams = [&exams](TDataModule1& dataModule) {
+            exams = AddExampleExams(dataModule).size();
+        };
         CreateDatabaseFile(path, legacy ? TSchemaVersion::Legacy : TSchemaVersion::Current,
-                           examples);
+                           examples, exampleExams);
     } catch (const TDBError& error) {
         // Whatever failed, the tool leaves no database behind.
         std::fprintf(stderr, "endomira-dbinit: nenhum banco de dados foi criado: %s\n",
@@ -58,10 +70,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::printf("endomira-dbinit: banco de dados criado: %s\n", qUtf8Printable(path));
-    // The database lies in the program's "Database" folder; the exams' images beside it.
-    const QString images =
-        ExamImageRoot(QFileInfo(path).absoluteDir().absolutePath() + QStringLiteral("/.."));
-    if (!QDir(images).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    if (exams > 0) {
+        std::printf("endomira-dbinit: %zu exames de exemplo gravados, com suas imagens em %s\n",
+                    exams, qUtf8Printable(QDir::cleanPath(images)));
+    }
+    if (imagesLeft) {
         std::fprintf(stderr,
                      "endomira-dbinit: aviso: a pasta de imagens \"%s\" não está vazia: ela "
                      "guarda imagens de exames de outro banco de dados. Os exames do banco novo "
