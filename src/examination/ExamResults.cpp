@@ -7,6 +7,7 @@
 #include "ConversionError.h"
 #include "DateText.h"
 #include "DensityReference.h"
+#include "ExamTexts.h"
 #include "HistogramText.h"
 #include "RealText.h"
 #include "UBDEndomira.h"
@@ -305,6 +306,13 @@ std::optional<TPrintJob> TResultsModel::PrintJob() const {
 
 std::optional<QString> TResultsModel::OtherEyeQuestion(const TCaptureModel& capture) const {
     return capture.OtherExamQuestion(Session_.Eye() == kEyeOD ? kEyeOS : kEyeOD);
+}
+
+std::optional<QString> TResultsModel::CloseQuestion() const {
+    if (Session_.ShowingStoredExam() || !SaveEnabled_ || !Session_.HasFrames()) {
+        return std::nullopt;
+    }
+    return texts::kDiscardFramesQuestion;
 }
 
 bool TResultsModel::OtherEye(TCaptureModel& capture, bool confirmed) {

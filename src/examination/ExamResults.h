@@ -114,6 +114,10 @@ public:
     std::optional<QString> OtherEyeQuestion(const TCaptureModel& capture) const;
     bool OtherEye(TCaptureModel& capture, bool confirmed);
 
+    // Closing a new examination whose frames are not stored (not saved yet, or the save
+    // failed) asks first whether to discard them.
+    std::optional<QString> CloseQuestion() const;
+
     // State the page shows.
     TMorphometryText& Labels() { return Labels_; }
     const TMorphometryText& Labels() const { return Labels_; }

@@ -4,6 +4,7 @@
 
 #include "Artwork.h"
 #include "ExamTexts.h"
+#include "MessageService.h"
 #include "UBVideoGrabber_Espec_C.h"
 #include "UBVideoGrabber_Espec_L.h"
 #include "UfrmReport.h"
@@ -431,13 +432,24 @@ void TfrmExamination::showEvent(QShowEvent* event) {
 }
 
 void TfrmExamination::SpbSairClick() {
-    close();
+    if (!close()) {
+        return;
+    }
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         sub->close();
     }
 }
 
 void TfrmExamination::closeEvent(QCloseEvent* event) {
+    if (!ClosedOnce_) {
+        // Frames not stored are not lost to a click on the wrong button.
+        if (const auto question = Results_.CloseQuestion()) {
+            if (ShowMessageBox(*question, texts::kQuestionTitle, mbYes | mbNo) != mbYes) {
+                event->ignore();
+                return;
+            }
+        }
+    }
     tmrDelay->stop();
     if (!ClosedOnce_) {
         ClosedOnce_ = true;

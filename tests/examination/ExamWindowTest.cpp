@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -124,7 +125,25 @@ private slots:
         QTest::keyClick(window, Qt::Key_Space);
         QCOMPARE(messages.Shown().size(), std::size_t{1});
 
+        // Frames not stored: leaving asks first, and No keeps the window with its frames,
+        // whether from the window's button or from the workspace's own close.
+        messages.QueueAnswer(mbNo);
+        QTest::mouseClick(Find<QToolButton>(window, "SpbSair"), Qt::LeftButton);
+        QCOMPARE(messages.Shown().size(), std::size_t{2});
+        QCOMPARE(messages.Shown()[1].Text, texts::kDiscardFramesQuestion);
+        QCOMPARE(messages.Shown()[1].Title, texts::kQuestionTitle);
+        messages.QueueAnswer(mbNo);
+        workspace.subWindowList()[0]->close();
+        QCOMPARE(messages.Shown().size(), std::size_t{3});
+        QVERIFY(!closed);
+        QVERIFY(window->isVisible());
+        QCOMPARE(TfrmExamination::Current(), window);
+        QCOMPARE(window->Session().Frames().BGetCount(), 3);
+        QVERIFY(window->MainChannel() != nullptr);
+
+        messages.QueueAnswer(mbYes);
         window->close();
+        QCOMPARE(messages.Shown().size(), std::size_t{4});
         QVERIFY(closed);
         QVERIFY2(window->MainChannel() == nullptr, "the channels are released on closing");
         QTRY_VERIFY(TfrmExamination::Current() == nullptr);
