@@ -40,6 +40,36 @@ QString SliceMark(const TSidesSlice& slice) {
     return slice.Label + QStringLiteral(": ") + QString::number(slice.Value);
 }
 
+std::vector<double> SliceArmLengths(const std::vector<TSidesSlice>& slices) {
+    std::vector<double> arms(slices.size(), kShortArm);
+    double total = 0.0;
+    for (const TSidesSlice& slice : slices) {
+        total += slice.Value;
+    }
+    if (slices.size() < 2 || total <= 0.0) {
+        return arms;
+    }
+    std::vector<double> middles;
+    double start = 0.0;
+    for (const TSidesSlice& slice : slices) {
+        const double span = 360.0 * slice.Value / total;
+        middles.push_back(start + span / 2.0);
+        start += span;
+    }
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        // The first slice's neighbour is the last one, across the top of the pie; it is taken
+        // on its short arm (the two marks go to opposite sides of the top when both are long).
+        const bool first = i == 0;
+        const std::size_t before = first ? slices.size() - 1 : i - 1;
+        const double gap =
+            first ? middles[0] + 360.0 - middles[before] : middles[i] - middles[before];
+        if (gap < kCloseMarks && (first || arms[before] == kShortArm)) {
+            arms[i] = kLongArm;
+        }
+    }
+    return arms;
+}
+
 std::array<TAreaBar, kAreaClasses> AreaBars(const TAreaClassCounts& counts) {
     std::array<TAreaBar, kAreaClasses> bars;
     // The classes run from the largest areas down; the bars from the smallest up.

@@ -30,6 +30,15 @@ QColor SidesClassColour(std::size_t sidesClass);
 std::vector<TSidesSlice> SidesSlices(const TSidesCounts& counts);
 // "4 lados: 45": what a slice's mark says.
 QString SliceMark(const TSidesSlice& slice);
+// The length of each slice's label arm, as a fraction of the pie's radius. A pie drawn clockwise
+// from the top puts a mark at the middle of its slice; a mark that would sit on the one before it
+// (their middles less than kCloseMarks apart) is pushed out on a longer arm, so that two small
+// neighbouring slices (the 7-sided and the other cells, or the other and the 4-sided ones where
+// the pie closes) keep readable counts.
+inline constexpr double kShortArm = 0.08;
+inline constexpr double kLongArm = 0.38;
+inline constexpr double kCloseMarks = 24.0; // degrees
+std::vector<double> SliceArmLengths(const std::vector<TSidesSlice>& slices);
 
 // One bar of the polymegathism chart: its position on the area axis (µm²) and its count.
 struct TAreaBar {

@@ -76,14 +76,17 @@ void TBSeriesPlot::BClearSeries() {
 }
 
 void TBSeriesPlot::BPlotSides() {
-    for (const TSidesSlice& s : SidesSlices(Summary_.SidesCount)) {
+    const std::vector<TSidesSlice> slices = SidesSlices(Summary_.SidesCount);
+    const std::vector<double> arms = SliceArmLengths(slices);
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const TSidesSlice& s = slices[i];
         QPieSlice* slice = Pie_->append(SliceMark(s), s.Value);
         slice->setColor(s.Colour);
         slice->setBorderColor(QColor(90, 90, 90));
         slice->setLabelVisible(true);
         slice->setLabelFont(PixelFont(10));
         slice->setLabelColor(Qt::black);
-        slice->setLabelArmLengthFactor(0.08);
+        slice->setLabelArmLengthFactor(arms[i]);
     }
 }
 

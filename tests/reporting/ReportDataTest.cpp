@@ -17,6 +17,31 @@ TEST(ReportData, SlicesOfTheClassesWithCellsInTheirColours) {
     EXPECT_EQ(SliceMark(slices[2]), QStringLiteral("6 lados: 45"));
 }
 
+TEST(ReportData, MarksOfNeighbouringSmallSlicesAlternateTheirArms) {
+    constexpr double S = kShortArm;
+    constexpr double L = kLongArm;
+    struct TCase {
+        TSidesCounts Counts;
+        std::vector<double> Arms;
+    };
+    for (const TCase& c : {
+             // Seven-sided and other cells side by side at the top: the other's mark goes out.
+             TCase{{0, 24, 117, 18, 1}, {S, S, S, L}},
+             // The 4-sided slice just after the top, the others' just before it.
+             TCase{{3, 20, 60, 15, 2}, {L, S, S, S, S}},
+             // Two pairs of small slices: each pair alternates.
+             TCase{{2, 2, 92, 2, 2}, {L, S, S, S, L}},
+             // Slices wide apart keep their short arms.
+             TCase{{10, 30, 40, 15, 5}, {S, S, S, S, S}},
+             TCase{{0, 0, 7, 0, 0}, {S}},
+             TCase{{0, 0, 0, 0, 0}, {}},
+         }) {
+        EXPECT_EQ(SliceArmLengths(SidesSlices(c.Counts)), c.Arms)
+            << c.Counts[0] << ' ' << c.Counts[1] << ' ' << c.Counts[2] << ' ' << c.Counts[3] << ' '
+            << c.Counts[4];
+    }
+}
+
 TEST(ReportData, SevenBarsFromTheSmallestAreasUpAlsoWhenEmpty) {
     // The classes run from above 699 µm² down to below 200 µm².
     const auto bars = AreaBars(TAreaClassCounts{1, 2, 0, 4, 5, 6, 7});
