@@ -5,6 +5,9 @@
 
 namespace endomira {
 
+// What every window that would open a second examination window says instead.
+inline const QString kCloseExaminationFirst = QStringLiteral("Fechar tela de Exame que está ativa");
+
 // What a new examination starts from: the responsible doctor as chosen in the examination
 // manager and the patient of its current row.
 struct TNewExamRequest {

@@ -103,6 +103,10 @@ QPushButton* MakeBarButton(QWidget* parent, const char* name, const QString& cap
     return button;
 }
 
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 void AddTitle(QWidget* window, QVBoxLayout* layout, const QString& title, const QString& help) {
     auto* titleLabel = new QLabel(title, window);
     titleLabel->setObjectName(QStringLiteral("lblTitle"));

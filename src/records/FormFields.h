@@ -48,6 +48,9 @@ void AddTitle(QWidget* window, QVBoxLayout* layout, const QString& title, const 
 // Closes a manager: the sub-window it stands in within the main window, or the manager itself.
 void CloseManager(QWidget* window);
 
+// Return or the keypad's Enter.
+bool IsEnter(int key);
+
 // The text of a list cell; empty for a null value.
 QString CellText(const QVariant& value);
 // Paints a widget's background and text in the given colours.

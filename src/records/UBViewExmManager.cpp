@@ -42,12 +42,6 @@ using TList = TDataModule1::TList;
 // shown (count label at 20 or 108, grid at 40 or 128 within the list's column).
 constexpr int kFilterPanelHeight = 88;
 
-const QString kCloseExam = QStringLiteral("Fechar tela de Exame que está ativa");
-
-bool IsEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 QLabel* CounterLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -631,7 +625,7 @@ void TfrmViewExmManager::Btn_MVExm_VisualizarClick() {
     }
     // One examination window at a time: the one already open is closed first.
     if (Launcher_.ExaminationOpen()) {
-        ShowMessageBox(kCloseExam, QStringLiteral("Aviso"));
+        ShowMessageBox(kCloseExaminationFirst, QStringLiteral("Aviso"));
         return;
     }
     DisableMenus();

@@ -30,15 +30,10 @@ namespace {
 using TList = TDataModule1::TList;
 
 const QString kExamOpen = QStringLiteral("A tela de novo exame já está ativa");
-const QString kCloseExam = QStringLiteral("Fechar tela de Exame que está ativa");
 const QString kNoDoctor = QStringLiteral("Selecione um Médico Responsável");
 const QString kNoPatient = QStringLiteral("Selecione um Paciente");
 const QString kCannotClose =
     QStringLiteral("Não é possível fechar esta tela com a tela de exame em execução");
-
-bool IsEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 QLabel* CounterLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -413,7 +408,7 @@ void TfrmExaminationManager::Btn_Exm_ViewClick() {
     }
     DisableMenus();
     if (Launcher_.ExaminationOpen()) {
-        ShowMessageBox(kCloseExam, QStringLiteral("Aviso"));
+        ShowMessageBox(kCloseExaminationFirst, QStringLiteral("Aviso"));
         return;
     }
     Launcher_.OpenStoredExam(examId);

@@ -2,6 +2,7 @@
 
 #include "AbbreviateName.h"
 #include "Artwork.h"
+#include "ExamLauncher.h"
 #include "MessageService.h"
 #include "ShellDatabase.h"
 #include "UFrmCalibracao.h"
@@ -36,7 +37,6 @@ namespace endomira {
 namespace {
 
 const QString kNewExamOpen = QStringLiteral("A tela de novo exame já está ativa");
-const QString kCloseExam = QStringLiteral("Fechar tela de Exame que está ativa");
 const QString kExaminationWindow = QStringLiteral("frmExamination");
 
 const QColor kWorkspaceColour(226, 234, 243);
@@ -640,7 +640,7 @@ void TfrmMain::CopyItemClick() {
         return;
     }
     DisableMenus();
-    if (ExaminationOpen(kCloseExam)) {
+    if (ExaminationOpen(kCloseExaminationFirst)) {
         return;
     }
     OpenChild(TChildKind::ExamReviewManager, TChildPlacement::Maximised, false);
@@ -648,7 +648,7 @@ void TfrmMain::CopyItemClick() {
 
 void TfrmMain::CmeraCaptura1Click() {
     DisableMenus();
-    if (ExaminationOpen(kCloseExam)) {
+    if (ExaminationOpen(kCloseExaminationFirst)) {
         return;
     }
     if (CfgDialog_ != nullptr && CfgDialog_->IsOpen()) {
@@ -669,7 +669,7 @@ void TfrmMain::CalibracaoClick() {
 
 void TfrmMain::HelpAboutItemClick() {
     DisableMenus();
-    if (ExaminationOpen(kCloseExam)) {
+    if (ExaminationOpen(kCloseExaminationFirst)) {
         return;
     }
     TfrmAbout about(Database_, this);
