@@ -3,6 +3,7 @@
 #include "UfrmExame.h"
 
 #include "ExamTexts.h"
+#include "ExamWidgets.h"
 #include "ImageView.h"
 #include "MessageService.h"
 #include "UBVideoGrabber_Espec_C.h"
@@ -36,11 +37,7 @@ constexpr int kButtonColumnWidth = 250;
 
 QToolButton* AddSpeedButton(QWidget* parent, const char* name, const QString& caption,
                             const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolButton* button = MakeTextButton(parent, name, caption, hint);
     button->setMinimumHeight(34);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;
@@ -64,10 +61,7 @@ QFrame* CameraPanel(QWidget* parent, const char* name, const QString& caption, Q
     auto* video_host = new QFrame(panel);
     video_host->setObjectName(QString::fromLatin1(name) + QStringLiteral("Video"));
     video_host->setGeometry(0, 20, video.width(), video.height());
-    video_host->setAutoFillBackground(true);
-    QPalette dark = video_host->palette();
-    dark.setColor(QPalette::Window, kDark);
-    video_host->setPalette(dark);
+    Fill(video_host, kDark);
     *host = video_host;
     return panel;
 }
@@ -81,18 +75,10 @@ QWidget* TfrmExamination::BuildCapturePage() {
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setSpacing(6);
 
-    auto* title = new QLabel(texts::kCaptureTitle, page);
-    title->setObjectName(QStringLiteral("lblCaptureTitle"));
-    QFont big = title->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    title->setFont(big);
-    auto* instructions = new QLabel(
-        Capture_.AutoMode() ? texts::kCaptureInstructionsAuto : texts::kCaptureInstructions, page);
-    instructions->setObjectName(QStringLiteral("lblCaptureInstructions"));
-    instructions->setWordWrap(true);
-    layout->addWidget(title);
-    layout->addWidget(instructions);
+    AddPageHeading(page, layout, texts::kCaptureTitle, "lblCaptureTitle",
+                   Capture_.AutoMode() ? texts::kCaptureInstructionsAuto
+                                       : texts::kCaptureInstructions,
+                   "lblCaptureInstructions");
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);

@@ -5,6 +5,7 @@
 
 #include "CellOverlay.h"
 #include "ExamTexts.h"
+#include "ExamWidgets.h"
 #include "ImageView.h"
 #include "MorphometryText.h"
 
@@ -33,31 +34,11 @@ constexpr int kThumbnailStep = 130;
 
 QToolButton* AddButton(QWidget* parent, const char* name, const QString& caption,
                        const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolButton* button = MakeTextButton(parent, name, caption, hint);
     button->setMinimumHeight(28);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-void Exclusive(QObject* owner, std::initializer_list<QToolButton*> buttons) {
-    auto* group = new QButtonGroup(owner);
-    group->setExclusive(true);
-    for (QToolButton* button : buttons) {
-        button->setCheckable(true);
-        group->addButton(button);
-    }
-}
-
-void Fill(QWidget* widget, const QColor& colour) {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
 }
 
 } // namespace

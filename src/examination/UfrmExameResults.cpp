@@ -4,6 +4,7 @@
 #include "UfrmExame.h"
 
 #include "ExamTexts.h"
+#include "ExamWidgets.h"
 #include "MessageService.h"
 #include "UBDEndomira.h"
 #include "UfrmReport.h"
@@ -38,11 +39,7 @@ constexpr QSize kCropBox(300, 250);
 
 QToolButton* AddResultsButton(QWidget* parent, const char* name, const QString& caption,
                               const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolButton* button = MakeTextButton(parent, name, caption, hint);
     button->setMinimumSize(130, 36);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -88,17 +85,8 @@ QWidget* TfrmExamination::BuildResultsPage() {
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setSpacing(6);
 
-    auto* title = new QLabel(texts::kResultsTitle, page);
-    title->setObjectName(QStringLiteral("lblResultsTitle"));
-    QFont big = title->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    title->setFont(big);
-    auto* help = new QLabel(texts::kResultsHelp, page);
-    help->setObjectName(QStringLiteral("Label25"));
-    help->setWordWrap(true);
-    layout->addWidget(title);
-    layout->addWidget(help);
+    AddPageHeading(page, layout, texts::kResultsTitle, "lblResultsTitle", texts::kResultsHelp,
+                   "Label25");
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);

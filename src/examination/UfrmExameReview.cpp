@@ -4,6 +4,7 @@
 
 #include "CellOverlay.h"
 #include "ExamTexts.h"
+#include "ExamWidgets.h"
 #include "ImageView.h"
 #include "MessageService.h"
 
@@ -26,26 +27,11 @@ namespace {
 
 QToolButton* AddButton(QWidget* parent, const char* name, const QString& caption,
                        const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolButton* button = MakeTextButton(parent, name, caption, hint);
     button->setMinimumHeight(30);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
-}
-
-// Two or three buttons of which exactly one is down.
-QButtonGroup* Exclusive(QObject* owner, std::initializer_list<QToolButton*> buttons) {
-    auto* group = new QButtonGroup(owner);
-    group->setExclusive(true);
-    for (QToolButton* button : buttons) {
-        button->setCheckable(true);
-        group->addButton(button);
-    }
-    return group;
 }
 
 // Shows a frame picture, or nothing.
@@ -64,16 +50,7 @@ QWidget* TfrmExamination::BuildReviewPage() {
     page->setObjectName(QStringLiteral("tbsCapturedFrames"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(6, 4, 6, 6);
-    auto* heading = new QLabel(texts::kReviewHeading, page);
-    QFont big = heading->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    heading->setFont(big);
-    auto* help = new QLabel(texts::kReviewHelp, page);
-    help->setObjectName(QStringLiteral("Label8"));
-    help->setWordWrap(true);
-    layout->addWidget(heading);
-    layout->addWidget(help);
+    AddPageHeading(page, layout, texts::kReviewHeading, nullptr, texts::kReviewHelp, "Label8");
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
