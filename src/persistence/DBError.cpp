@@ -13,6 +13,17 @@ QString ErrorText(const QSqlError& error) {
     return text;
 }
 
+bool IsLostConnection(const QString& text) {
+    for (const char* words :
+         {"Error reading data from the connection", "Error writing data to the connection",
+          "connection shutdown", "connection lost"}) {
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<QString> KnownDBCause(const QString& text) {
     const auto has = [&](const char* words) {
         return text.contains(QLatin1String(words), Qt::CaseInsensitive);
@@ -49,9 +60,7 @@ std::optional<QString> KnownDBCause(const QString& text) {
     if (has("connection rejected by remote interface")) {
         return QStringLiteral("O servidor de banco de dados não responde.");
     }
-    if (has("Error reading data from the connection") ||
-        has("Error writing data to the connection") || has("connection shutdown") ||
-        has("connection lost")) {
+    if (IsLostConnection(text)) {
         return QStringLiteral("A conexão com o servidor de banco de dados foi perdida.");
     }
     if (has("user name and password are not defined")) {

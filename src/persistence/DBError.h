@@ -31,6 +31,9 @@ QString ErrorText(const QSqlError& error);
 // to the server, not a database or in a folder the server may not open, a record another
 // connection is changing. Nullopt for any other text.
 std::optional<QString> KnownDBCause(const QString& text);
+// True for a text that says this program's connection to the server is gone (the server was
+// stopped or restarted, the link broke, or the server ended the attachment).
+bool IsLostConnection(const QString& text);
 // The known cause's sentence, else the text as it is.
 QString OperatorDBText(const QString& text);
 

@@ -41,24 +41,6 @@ void InstallShutdownGuard() {
     });
 }
 
-// Prepares and runs one statement: the lines joined with line breaks, each parameter bound by
-// name. Throws TDBError.
-QSqlQuery Run(const QSqlDatabase& db, const QStringList& lines, const QVariantMap& params,
-              const bool forwardOnly) {
-    QSqlQuery query(db);
-    query.setForwardOnly(forwardOnly);
-    if (!query.prepare(lines.join(u'\n'))) {
-        throw TDBError(query.lastError());
-    }
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        query.bindValue(u':' + it.key(), it.value());
-    }
-    if (!query.exec()) {
-        throw TDBError(query.lastError());
-    }
-    return query;
-}
-
 // What a probe of the server found, shared between the waiting caller and the probing thread.
 struct TProbe {
     std::mutex Mutex;
@@ -220,7 +202,55 @@ void TDataModule1::StartTransaction() {
     EnsureTransaction();
 }
 
+void TDataModule1::NoteFailure(const QSqlError& error) {
+    if (IsLostConnection(ErrorText(error))) {
+        ConnectionLost_ = true;
+        InTransaction_ = false;
+    }
+}
+
+void TDataModule1::Reattach() {
+    // The lists' cursors died with the connection: they keep the rows they show.
+    ParkLists();
+    QSqlDatabase db = Database();
+    // The driver forgets the dead transaction only when told to end it; the server has already
+    // undone it.
+    db.rollback();
+    db.close();
+    ProbeServer(db.databaseName());
+    if (!db.open()) {
+        throw TDBError(db.lastError());
+    }
+    ConnectionLost_ = false;
+}
+
+QSqlQuery TDataModule1::RunStatement(const QStringList& lines, const QVariantMap& params,
+                                     bool forwardOnly) {
+    QSqlQuery query(Database());
+    query.setForwardOnly(forwardOnly);
+    if (!query.prepare(lines.join(u'\n'))) {
+        NoteFailure(query.lastError());
+        throw TDBError(query.lastError());
+    }
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        query.bindValue(u':' + it.key(), it.value());
+    }
+    if (!query.exec()) {
+        NoteFailure(query.lastError());
+        throw TDBError(query.lastError());
+    }
+    return query;
+}
+
 void TDataModule1::EnsureTransaction() {
+    if (ConnectionLost_) {
+        // A unit under way lost its first statements with the connection: it must fail whole,
+        // never go on in a new transaction.
+        if (Units_ > 0) {
+            throw TDBError(QStringLiteral("connection lost"));
+        }
+        Reattach();
+    }
     if (InTransaction_) {
         return;
     }
@@ -261,6 +291,7 @@ void TDataModule1::CommitKeepingLists(const TListState* reopened) {
     }
     QSqlDatabase db = Database();
     if (!db.commit()) {
+        NoteFailure(db.lastError());
         throw TDBError(db.lastError());
     }
 }
@@ -273,11 +304,13 @@ void TDataModule1::CommitAtOnce(const std::function<void()>& work) {
         work();
     } catch (...) {
         --Units_;
-        try {
-            Execute({QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint});
-        } catch (const TDBError&) {
-            // A connection already lost has undone everything; the first failure is the one
-            // to report.
+        // A connection already lost has undone everything; the first failure is the one to
+        // report.
+        if (!ConnectionLost_) {
+            try {
+                Execute({QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint});
+            } catch (const TDBError&) {
+            }
         }
         throw;
     }
@@ -318,7 +351,7 @@ void TDataModule1::ParkLists() {
 
 QSqlQuery TDataModule1::Execute(const QStringList& lines, const QVariantMap& params) {
     EnsureTransaction();
-    return Run(Database(), lines, params, true);
+    return RunStatement(lines, params, true);
 }
 
 bool TDataModule1::Next(QSqlQuery& query) {
@@ -347,12 +380,13 @@ int TDataModule1::Fetch(TListState& state) {
     state.Model->clear();
     EnsureTransaction();
     // A list's query scrolls back and forth as the grid shows it.
-    QSqlQuery query = Run(Database(), state.Lines, state.Params, false);
+    QSqlQuery query = RunStatement(state.Lines, state.Params, false);
     // The model fetches its first block of rows by itself.
     state.Model->setQuery(std::move(query));
     if (state.Model->lastError().isValid()) {
         const QSqlError error = state.Model->lastError();
         state.Model->clear();
+        NoteFailure(error);
         throw TDBError(error);
     }
     state.Active = true;
@@ -390,6 +424,7 @@ void TDataModule1::FetchTo(TListState& state, int row) {
         state.Active = false;
         state.Rows = 0;
         state.CurrentRow = -1;
+        NoteFailure(error);
         throw TDBError(error);
     }
     if (!model.canFetchMore()) {

@@ -55,6 +55,10 @@ public:
     QString DatabaseName() const;
 
     void StartTransaction();
+    // A statement that finds the connection lost (the server stopped or restarted) fails; the
+    // next one attaches again first, so that the operator's second try works once the server is
+    // back. The work of the lost transaction is gone with it; the lists keep what they show and
+    // are searched again by their windows.
     // Commits IBT_Endomira when it is active; the next statement starts a new one by itself.
     void Commit();
     bool InTransaction() const { return InTransaction_; }
@@ -133,6 +137,12 @@ private:
     // Commits; the lists other than `reopened` are fetched to their end first.
     void CommitKeepingLists(const TListState* reopened);
     void EnsureTransaction();
+    // Runs a statement on the connection, noting a lost connection. Throws TDBError.
+    QSqlQuery RunStatement(const QStringList& lines, const QVariantMap& params, bool forwardOnly);
+    // Notes a failure that lost the connection: the transaction is gone.
+    void NoteFailure(const QSqlError& error);
+    // Attaches to the same database again after a lost connection. Throws TDBError.
+    void Reattach();
 
     // Attaches to the database through the client library and detaches again, waiting at most
     // the connect timeout for the server. Throws TDBError.
@@ -144,6 +154,7 @@ private:
     int ConnectTimeoutSeconds_ = kConnectTimeoutSeconds;
     std::function<void()> WhileConnecting_;
     bool InTransaction_ = false;
+    bool ConnectionLost_ = false;
     int Units_ = 0; // units of CommitAtOnce under way, the outer one included
     int SavepointCount_ = 0;
     TListState Lists_[3];

@@ -137,6 +137,19 @@ private:
         return DM_->ProgramFolder() + QStringLiteral("/Database/DBimages");
     }
 
+    // The server ends the data module's attachment, as when it is stopped or restarted.
+    void EndProgramConnection() {
+        QSqlQuery own =
+            DM_->Execute({QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")});
+        QVERIFY(TDataModule1::Next(own));
+        const int attachment = own.value(0).toInt();
+        TDataModule1 admin;
+        admin.ConnectDatabase(Database_->Path());
+        admin.Execute({QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID=:id")},
+                      {{QStringLiteral("id"), attachment}});
+        admin.Commit();
+    }
+
     std::unique_ptr<test::TTestDatabase> Database_;
     std::unique_ptr<TDataModule1> DM_;
     int PatientId_ = 0;
@@ -259,8 +272,21 @@ private slots:
         QVERIFY(tabs->isTabVisible(3) && tabs->isTabVisible(2));
         QCOMPARE(Value(window, "lblDensityValue"), labels.Density);
 
-        // The cause gone, saving again stores exactly one complete exam, committed at once.
+        // The server ends the program's connection (as when it is restarted): the save fails
+        // and keeps everything as it was.
         QVERIFY(QFile::remove(ImageRoot()));
+        messages.Clear();
+        EndProgramConnection();
+        Click(window, "spb_Save_Exame");
+        QCOMPARE(messages.Shown().size(), std::size_t{1});
+        QVERIFY2(messages.Shown()[0].Text.contains(QStringLiteral("perdida")),
+                 qPrintable(messages.Shown()[0].Text));
+        QCOMPARE(CountExams(), 0);
+        QCOMPARE(session.Exam().EXM_ID, -1);
+        QVERIFY(Find<QToolButton>(window, "spb_Save_Exame")->isEnabled());
+        QVERIFY(!QDir(ImageRoot()).exists() || QDir(ImageRoot()).isEmpty());
+
+        // The causes gone, saving again stores exactly one complete exam, committed at once.
         Click(window, "spb_Save_Exame");
         QCOMPARE(messages.Shown().back().Text, QStringLiteral("Exame Salvo com Sucesso!"));
         QCOMPARE(CountExams(), 1);

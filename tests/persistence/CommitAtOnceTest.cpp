@@ -149,4 +149,34 @@ TEST_F(CommitAtOnceTest, AParkedListIsNotFetchedToItsEndByACommit) {
     EXPECT_EQ(DM_.List(TList::Doctors).rowCount(), 700);
 }
 
+TEST_F(CommitAtOnceTest, AUnitThatLosesTheConnectionFailsWholeAndTheNextOneAttachesAgain) {
+    const auto insertDoctor = [this](const char* crm) {
+        DM_.Execute({QStringLiteral("insert into MEDICO (MED_NOME, MED_CRM, MED_STATUS) values "
+                                    "('Medico', :crm, 1)")},
+                    {{QStringLiteral("crm"), QString::fromLatin1(crm)}});
+    };
+    const auto stored = [this](const char* crm) {
+        return Committed(QStringLiteral("select count(*) from MEDICO where MED_CRM = '%1'")
+                             .arg(QString::fromLatin1(crm)));
+    };
+    // The connection is lost in the middle of a unit whose work swallows that failure and goes
+    // on: its next statement fails as well, and nothing of the unit is stored.
+    EXPECT_THROW(DM_.CommitAtOnce([&] {
+        insertDoctor("A");
+        EndOwnConnection();
+        try {
+            insertDoctor("B");
+        } catch (const TDBError&) {
+        }
+        insertDoctor("C");
+    }),
+                 TDBError);
+    for (const char* crm : {"A", "B", "C"}) {
+        EXPECT_EQ(stored(crm), 0) << crm;
+    }
+
+    DM_.CommitAtOnce([&] { insertDoctor("D"); });
+    EXPECT_EQ(stored("D"), 1);
+}
+
 } // namespace

@@ -194,26 +194,36 @@ TEST_F(SchemaTest, ConnectionFailuresRaiseTheClientsMessage) {
     EXPECT_FALSE(other.Connected());
 }
 
-TEST_F(SchemaTest, ALostConnectionDuringASaveIsReportedNotFatal) {
+TEST_F(SchemaTest, ALostConnectionFailsOneSaveAndTheNextTryAttachesAgain) {
     TPaciente p = SomePatient(QStringLiteral("1"), QStringLiteral("ana"));
     ASSERT_TRUE(DB_.SavePatient(p));
-    const int attachment =
-        Scalar(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
-    {
-        // The server ends this program's attachment, as when it is stopped or the link breaks.
-        TDataModule1 admin;
-        admin.ConnectDatabase(Database_.Path());
-        admin.Execute({QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID=:id")},
-                      {{QStringLiteral("id"), attachment}});
-        admin.Commit();
-    }
+    DM_.Commit();
+    const int attachment = EndOwnConnection();
     TPaciente q = SomePatient(QStringLiteral("2"), QStringLiteral("bia"));
     EXPECT_FALSE(DB_.SavePatient(q));
     ASSERT_EQ(Messages_.Shown().size(), 1u);
-    EXPECT_FALSE(Messages_.Shown()[0].Text.isEmpty());
     EXPECT_EQ(Messages_.Shown()[0].Kind, TMsgKind::Error);
-    EXPECT_FALSE(DB_.DeactivatePatient(p.Id));
-    EXPECT_THROW(DM_.ReopenList(QStringLiteral("patient")), TDBError);
+    EXPECT_TRUE(Messages_.Shown()[0].Text.contains(QStringLiteral("perdida")))
+        << qPrintable(Messages_.Shown()[0].Text);
+
+    // The operator tries again: the program attaches again, and the work is stored and
+    // committed (another connection sees it).
+    Messages_.Clear();
+    q.Id = -1;
+    EXPECT_TRUE(DB_.SavePatient(q)) << qPrintable(Texts().join(u'|'));
+    EXPECT_TRUE(DB_.DeactivatePatient(p.Id)) << qPrintable(Texts().join(u'|'));
+    DM_.ReopenList(QStringLiteral("patient"));
+    EXPECT_TRUE(Messages_.Shown().empty());
+    EXPECT_NE(Scalar(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toInt(),
+              attachment);
+    TDataModule1 other;
+    other.ConnectDatabase(Database_.Path());
+    QSqlQuery stored = other.Execute(
+        {QStringLiteral("select PAC_NOME, PAC_STATUS from PACIENTE order by PAC_PRONTUARIO")});
+    ASSERT_TRUE(TDataModule1::Next(stored));
+    EXPECT_EQ(stored.value(1).toInt(), 0) << "the first patient deactivated";
+    ASSERT_TRUE(TDataModule1::Next(stored));
+    EXPECT_EQ(stored.value(0).toString().toLower(), QStringLiteral("bia"));
 }
 
 } // namespace

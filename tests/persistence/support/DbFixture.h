@@ -29,6 +29,18 @@ protected:
         QSqlQuery query = DM_.Execute({sql}, params);
         return TDataModule1::Next(query) ? query.value(0) : QVariant();
     }
+    // The server ends the data module's attachment, as when it is stopped or restarted or the
+    // link breaks. Returns the attachment's id.
+    int EndOwnConnection() {
+        const int attachment =
+            Scalar(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
+        TDataModule1 admin;
+        admin.ConnectDatabase(Database_.Path());
+        admin.Execute({QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID=:id")},
+                      {{QStringLiteral("id"), attachment}});
+        admin.Commit();
+        return attachment;
+    }
     int Count(const QString& table) {
         return Scalar(QStringLiteral("select count(*) from ") + table).toInt();
     }
