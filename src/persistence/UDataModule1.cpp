@@ -259,6 +259,7 @@ void TDataModule1::EnsureTransaction() {
         throw TDBError(QStringLiteral("Não há conexão com o banco de dados."));
     }
     if (!db.transaction()) {
+        NoteFailure(db.lastError());
         throw TDBError(db.lastError());
     }
     InTransaction_ = true;

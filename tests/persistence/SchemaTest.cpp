@@ -197,8 +197,7 @@ TEST_F(SchemaTest, ConnectionFailuresRaiseTheClientsMessage) {
 TEST_F(SchemaTest, ALostConnectionFailsOneSaveAndTheNextTryAttachesAgain) {
     TPaciente p = SomePatient(QStringLiteral("1"), QStringLiteral("ana"));
     ASSERT_TRUE(DB_.SavePatient(p));
-    DM_.Commit();
-    const int attachment = EndOwnConnection();
+    const int attachment = EndOwnConnection(true);
     TPaciente q = SomePatient(QStringLiteral("2"), QStringLiteral("bia"));
     EXPECT_FALSE(DB_.SavePatient(q));
     ASSERT_EQ(Messages_.Shown().size(), 1u);

@@ -30,10 +30,14 @@ protected:
         return TDataModule1::Next(query) ? query.value(0) : QVariant();
     }
     // The server ends the data module's attachment, as when it is stopped or restarted or the
-    // link breaks. Returns the attachment's id.
-    int EndOwnConnection() {
+    // link breaks; with `betweenTransactions` the data module has just committed, so that its
+    // next statement must first start a transaction. Returns the attachment's id.
+    int EndOwnConnection(bool betweenTransactions = false) {
         const int attachment =
             Scalar(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toInt();
+        if (betweenTransactions) {
+            DM_.Commit();
+        }
         TDataModule1 admin;
         admin.ConnectDatabase(Database_.Path());
         admin.Execute({QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID=:id")},
