@@ -2,6 +2,7 @@
 // cameras live. Reports, as counters, the frames the main panel painted per second, the frames
 // the automatic acceptance test examined per second and the longest stall of the user-interface
 // thread; and the time a sequential capture of 50 frames takes.
+#include "MessageService.h"
 #include "UBVideoGrabber_Espec_C.h"
 #include "UfrmExame.h"
 #include "VideoEngine.h"
@@ -148,6 +149,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     UsePreviewWidgets();
+    // Boxes are answered as an operator would: OK, and Yes to discarding the frames of a
+    // window that is closed without saving (without it the window stays open, with its cameras).
+    TMessageRecorder answers;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
