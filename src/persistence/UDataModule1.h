@@ -54,11 +54,11 @@ public:
     bool Connected() const;
     QString DatabaseName() const;
 
-    void StartTransaction();
     // A statement that finds the connection lost (the server stopped or restarted) fails; the
     // next one attaches again first, so that the operator's second try works once the server is
     // back. The work of the lost transaction is gone with it; the lists keep what they show and
     // are searched again by their windows.
+    void StartTransaction();
     // Commits IBT_Endomira when it is active; the next statement starts a new one by itself.
     void Commit();
     bool InTransaction() const { return InTransaction_; }
