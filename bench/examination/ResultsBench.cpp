@@ -8,15 +8,21 @@
 //     the work happens in the server's process.
 //   ReportPdf: the report of the saved examination built (texts, charts, crops) and written as
 //     a PDF file.
+//   OpenStoredExam: what "Visualizar Exame" does for a saved examination: the exam read
+//     (LoadExam), the patient's header, the window built on its results page (stored figures,
+//     charts, the crops read from their files) and shown, until the page is painted.
 #include "AnalysedFrames.h"
 #include "DatabaseFile.h"
 #include "MessageService.h"
 #include "UBDEndomira.h"
+#include "UBIniSettings.h"
+#include "UDExamination.h"
 #include "UfrmExame.h"
 #include "UfrmReport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -174,11 +180,51 @@ void ReportPdf(benchmark::State& state) {
     state.counters["pdf_kB"] = QFileInfo(pdf).size() / 1024.0;
 }
 
+void OpenStoredExam(benchmark::State& state) {
+    TMessageRecorder quiet;
+    TDatabase database;
+    int examId = -1;
+    {
+        TExamSession session(Context(&database));
+        AnalyseTen(session);
+        TResultsModel results(session);
+        results.GenerateResults();
+        TBDEndomira store(database.DM);
+        if (results.SaveExam(store).Result != TSaveResult::Saved) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+        examId = session.Exam().EXM_ID;
+    }
+    const TBIniSettings settings(QStringLiteral(ENDOMIRA_SOURCE_DIR "/config"));
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        TExame exam;
+        TDExamination(database.DM).LoadExam(examId, exam);
+        auto* window = new TfrmExamination(StoredExamContext(database.DM, settings, exam));
+        window->resize(1280, 980);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)) {
+            state.SkipWithError("the window did not show");
+            break;
+        }
+        window->repaint();
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (window->Session().Steps().ActivePage != 3) {
+            state.SkipWithError("the window did not open on its results page");
+        }
+        window->close();
+        delete window;
+    }
+}
+
 } // namespace
 
 BENCHMARK(GenerateResults)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveExam)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReportPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenStoredExam)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
