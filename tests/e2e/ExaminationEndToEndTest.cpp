@@ -12,6 +12,7 @@
 // With ENDOMIRA_SHOT_DIR set, the main window is saved there at each step, at 1280 x 1024 and
 // at 1920 x 1080.
 
+#include "GridClicks.h"
 #include "ImageView.h"
 #include "MessageService.h"
 #include "RecordsGrid.h"
@@ -51,6 +52,9 @@
 #include <memory>
 
 using namespace endomira;
+using shelltest::ClickRow;
+using shelltest::FirstVisibleColumn;
+using shelltest::RowWith;
 
 namespace {
 
@@ -94,28 +98,6 @@ void Type(QWidget* widget, const QString& text) {
 
 void ClickButton(const QWidget* form, const char* name) {
     QTest::mouseClick(Find<QAbstractButton>(form, name), Qt::LeftButton);
-}
-
-int FirstVisibleColumn(const QTableView* grid) {
-    int column = 0;
-    while (column < grid->model()->columnCount() && grid->isColumnHidden(column)) {
-        ++column;
-    }
-    return column;
-}
-
-void ClickRow(TRecordsGrid* grid, int row) {
-    const QRect cell = grid->visualRect(grid->model()->index(row, FirstVisibleColumn(grid)));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-}
-
-int RowWith(TRecordsGrid* grid, const QString& column, int value) {
-    for (int r = 0; r < grid->model()->rowCount(); ++r) {
-        if (grid->Grid().Value(r, column).toInt() == value) {
-            return r;
-        }
-    }
-    return -1;
 }
 
 // A drag of the left button over the frame view, from one corner to the other.

@@ -7,6 +7,7 @@
 // window of 1280 x 1024 and of 1920 x 1080.
 
 #include "ExamLauncher.h"
+#include "GridClicks.h"
 #include "MessageService.h"
 #include "RecordsGrid.h"
 #include "ShellMainFixture.h"
@@ -35,6 +36,10 @@
 #include <memory>
 
 using namespace endomira;
+using shelltest::CellCentre;
+using shelltest::ClickRow;
+using shelltest::FirstVisibleColumn;
+using shelltest::RowWith;
 
 namespace {
 
@@ -86,31 +91,6 @@ void Type(QWidget* widget, const QString& text) {
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
-}
-
-int FirstVisibleColumn(const QTableView* grid) {
-    int column = 0;
-    while (column < grid->model()->columnCount() && grid->isColumnHidden(column)) {
-        ++column;
-    }
-    return column;
-}
-
-QPoint CellCentre(TRecordsGrid* grid, int row) {
-    return grid->visualRect(grid->model()->index(row, FirstVisibleColumn(grid))).center();
-}
-
-void ClickRow(TRecordsGrid* grid, int row) {
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, CellCentre(grid, row));
-}
-
-int RowWith(TRecordsGrid* grid, const QString& column, int value) {
-    for (int r = 0; r < grid->model()->rowCount(); ++r) {
-        if (grid->Grid().Value(r, column).toInt() == value) {
-            return r;
-        }
-    }
-    return -1;
 }
 
 // The values of one column of a grid, row after row, as text.

@@ -5,6 +5,7 @@
 // window of 1280 x 1024 and of 1920 x 1080.
 
 #include "DataModuleShellDatabase.h"
+#include "GridClicks.h"
 #include "MessageService.h"
 #include "RealText.h"
 #include "RecordsGrid.h"
@@ -38,6 +39,9 @@
 #include <memory>
 
 using namespace endomira;
+using shelltest::ClickRow;
+using shelltest::FirstVisibleColumn;
+using shelltest::RowWith;
 
 namespace {
 
@@ -64,29 +68,6 @@ void Retype(QLineEdit* edit, const QString& text) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     edit->home(false);
     Type(edit, text);
-}
-
-int FirstVisibleColumn(const QTableView* grid) {
-    int column = 0;
-    while (column < grid->model()->columnCount() && grid->isColumnHidden(column)) {
-        ++column;
-    }
-    return column;
-}
-
-void ClickRow(TRecordsGrid* grid, int row) {
-    const QRect cell = grid->visualRect(grid->model()->index(row, FirstVisibleColumn(grid)));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-}
-
-// The row of the grid whose column `column` holds `value`; -1 when none does.
-int RowWith(TRecordsGrid* grid, const QString& column, const QVariant& value) {
-    for (int r = 0; r < grid->model()->rowCount(); ++r) {
-        if (grid->Grid().Value(r, column) == value) {
-            return r;
-        }
-    }
-    return -1;
 }
 
 } // namespace
