@@ -8,6 +8,9 @@
 //   default)
 //   --pictures DIR                     each frame as DIR/NAME.ppm, true centres green (hidden
 //                                      ones blue), adaptive centres red
+//   --repeat N                         each analysis timed N times, the median kept (1 by
+//                                      default); steadier figures, and a profile of the
+//                                      analyses rather than of the generator
 // scripts/bench.sh detection_table runs it too.
 //
 // Every figure comes from the generator's known centres, so the table is reproducible.
@@ -293,6 +296,18 @@ void WritePicture(const std::string& path, const synthetic::TEndotheliumFrame& f
 }
 
 std::string g_pictures; // folder for the pictures, when asked for
+int g_repeat = 1;       // times each analysis is timed
+
+double Percentile(std::vector<double> v, double q);
+
+// The median time of g_repeat runs of f.
+template <class F> double MedianTime(F&& f) {
+    std::vector<double> times;
+    for (int i = 0; i < g_repeat; ++i) {
+        times.push_back(Timed(f));
+    }
+    return Percentile(times, 0.5);
+}
 
 TRow Analyse(const TCase& c) {
     const synthetic::TEndotheliumFrame frame = synthetic::GenerateEndothelium(c.Params);
@@ -302,7 +317,7 @@ TRow Analyse(const TCase& c) {
     row.TrueSpacing = frame.SpacingPx;
     for (int k = 0; k < 3; ++k) {
         std::unique_ptr<TCMFinder> finder;
-        const double ms = Timed([&] {
+        const double ms = MedianTime([&] {
             finder = std::make_unique<TCMFinder>(image);
             if (finder->FindCenters(5, kPresets[k], c.Roi) > kTooFewCellCount) {
                 TDistMatrix matrix(finder->Centers());
@@ -316,7 +331,8 @@ TRow Analyse(const TCase& c) {
     }
     std::unique_ptr<TAdaptiveFinder> finder;
     std::unique_ptr<TDistMatrix> matrix;
-    row.AdaptiveMs = Timed([&] {
+    row.AdaptiveMs = MedianTime([&] {
+        matrix.reset();
         finder = std::make_unique<TAdaptiveFinder>(image);
         if (finder->FindCenters(c.Roi) > kTooFewCellCount) {
             matrix = std::make_unique<TDistMatrix>(
@@ -473,12 +489,14 @@ int main(int argc, char** argv) {
             firstSeed = std::strtoull(argv[++i], nullptr, 10);
         } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
             g_pictures = argv[++i];
+        } else if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+            g_repeat = std::max(1, std::atoi(argv[++i]));
         } else if (std::strncmp(argv[i], "--benchmark_", 12) == 0) {
             // scripts/bench.sh passes the Google Benchmark flags to every benchmark; the table
             // is made once.
         } else {
             std::fprintf(stderr, "usage: bench_detection_table [--frames] [--only NAME-PREFIX] "
-                                 "[--seed N] [--pictures DIR]\n");
+                                 "[--seed N] [--pictures DIR] [--repeat N]\n");
             return 2;
         }
     }

@@ -33,16 +33,24 @@ TFloatPlane LocalMean(const TFloatPlane& p, double sigma) {
     const int rows = (p.Rows + f - 1) / f;
     const int cols = (p.Cols + f - 1) / f;
     TFloatPlane small{rows, cols, std::vector<float>(static_cast<std::size_t>(rows * cols), 0.0F)};
-    std::vector<float> counts(small.Values.size(), 0.0F);
+    // Each block's sum runs over its rows in order, along each row from the left.
     for (int y = 0; y < p.Rows; ++y) {
-        for (int x = 0; x < p.Cols; ++x) {
-            const auto i = static_cast<std::size_t>((y / f) * cols + x / f);
-            small.Values[i] += p.At(y, x);
-            counts[i] += 1.0F;
+        const float* src = p.Values.data() + static_cast<std::ptrdiff_t>(y) * p.Cols;
+        float* sums = small.Values.data() + static_cast<std::ptrdiff_t>(y / f) * cols;
+        for (int bx = 0; bx < cols; ++bx) {
+            float sum = sums[bx];
+            for (int x = bx * f; x < std::min((bx + 1) * f, p.Cols); ++x) {
+                sum += src[x];
+            }
+            sums[bx] = sum;
         }
     }
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        small.Values[i] /= counts[i];
+    for (int by = 0; by < rows; ++by) {
+        const int blockRows = std::min((by + 1) * f, p.Rows) - by * f;
+        for (int bx = 0; bx < cols; ++bx) {
+            const int blockCols = std::min((bx + 1) * f, p.Cols) - bx * f;
+            small.At(by, bx) /= static_cast<float>(blockRows * blockCols);
+        }
     }
     GaussianBlur(small, sigma / f);
     if (f == 1) {
@@ -63,17 +71,36 @@ TFloatPlane LocalMean(const TFloatPlane& p, double sigma) {
         place(x, cols, x0[static_cast<std::size_t>(x)], x1[static_cast<std::size_t>(x)],
               tx[static_cast<std::size_t>(x)]);
     }
+    // A row of blocks interpolated along the frame's columns; rows of the frame between the
+    // same two rows of blocks share them.
+    const auto along = [&](int by, std::vector<float>& line) {
+        const float* blocks = small.Values.data() + static_cast<std::ptrdiff_t>(by) * cols;
+        for (int x = 0; x < p.Cols; ++x) {
+            const auto i = static_cast<std::size_t>(x);
+            line[i] = blocks[x0[i]] + tx[i] * (blocks[x1[i]] - blocks[x0[i]]);
+        }
+    };
     std::vector<float> upper(static_cast<std::size_t>(p.Cols));
     std::vector<float> lower(upper.size());
+    int upperRow = -1;
+    int lowerRow = -1;
     for (int y = 0; y < p.Rows; ++y) {
         int y0 = 0;
         int y1 = 0;
         float ty = 0.0F;
         place(y, rows, y0, y1, ty);
-        for (int x = 0; x < p.Cols; ++x) {
-            const auto i = static_cast<std::size_t>(x);
-            upper[i] = small.At(y0, x0[i]) + tx[i] * (small.At(y0, x1[i]) - small.At(y0, x0[i]));
-            lower[i] = small.At(y1, x0[i]) + tx[i] * (small.At(y1, x1[i]) - small.At(y1, x0[i]));
+        if (y0 != upperRow) {
+            if (y0 == lowerRow) {
+                std::swap(upper, lower);
+                lowerRow = -1;
+            } else {
+                along(y0, upper);
+            }
+            upperRow = y0;
+        }
+        if (y1 != lowerRow) {
+            along(y1, lower);
+            lowerRow = y1;
         }
         float* dst = out.Values.data() + static_cast<std::ptrdiff_t>(y) * p.Cols;
         for (int x = 0; x < p.Cols; ++x) {
@@ -205,48 +232,61 @@ void DropSmallIslands(std::vector<std::uint8_t>& mask, int rows, int cols, int m
 }
 
 // Distance of every pixel to the nearest pixel of the mask by the 5-7-11 chamfer: two raster
-// sweeps over a padded copy, within 2 % of the Euclidean distance.
+// sweeps over a padded copy, within 2 % of the Euclidean distance. Each sweep takes a row's
+// steps from the rows before it all along the row, then the step along the row itself pixel
+// after pixel; every pixel still sees its neighbours' final values, as in a sweep pixel by
+// pixel, and the integer costs give the same distances.
 TFloatPlane ChamferDistance(const std::vector<std::uint8_t>& mask, int rows, int cols) {
-    constexpr float kFar = 1e9F;
+    constexpr std::int32_t kFar = 1 << 29;
     const int pad = 2;
     const int w = cols + 2 * pad;
     const int h = rows + 2 * pad;
-    std::vector<float> d(static_cast<std::size_t>(w * h), kFar);
+    std::vector<std::int32_t> d(static_cast<std::size_t>(w * h), kFar);
     for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* src = mask.data() + static_cast<std::ptrdiff_t>(y) * cols;
+        std::int32_t* dst = d.data() + static_cast<std::ptrdiff_t>(y + pad) * w + pad;
         for (int x = 0; x < cols; ++x) {
-            if (mask[static_cast<std::size_t>(y * cols + x)] != 0) {
-                d[static_cast<std::size_t>((y + pad) * w + x + pad)] = 0.0F;
-            }
+            dst[x] = src[x] != 0 ? 0 : kFar;
         }
     }
-    struct TStep {
-        int dy, dx;
-        float cost;
-    };
-    constexpr TStep forward[] = {{-2, -1, 11}, {-2, 1, 11}, {-1, -2, 11}, {-1, -1, 7},
-                                 {-1, 0, 5},   {-1, 1, 7},  {-1, 2, 11},  {0, -1, 5}};
-    for (int y = pad; y < h - pad; ++y) {
+    // The steps from the two rows on one side (step = -1: above, +1: below) of row y.
+    const auto fromRows = [&](int y, int step) {
+        std::int32_t* v = d.data() + static_cast<std::ptrdiff_t>(y) * w;
+        const std::int32_t* near = v + static_cast<std::ptrdiff_t>(step) * w;
+        const std::int32_t* far = v + static_cast<std::ptrdiff_t>(2 * step) * w;
         for (int x = pad; x < w - pad; ++x) {
-            float& v = d[static_cast<std::size_t>(y * w + x)];
-            for (const TStep& s : forward) {
-                v = std::min(v, d[static_cast<std::size_t>((y + s.dy) * w + x + s.dx)] + s.cost);
-            }
+            std::int32_t m = v[x];
+            m = std::min(m, far[x - 1] + 11);
+            m = std::min(m, far[x + 1] + 11);
+            m = std::min(m, near[x - 2] + 11);
+            m = std::min(m, near[x - 1] + 7);
+            m = std::min(m, near[x] + 5);
+            m = std::min(m, near[x + 1] + 7);
+            m = std::min(m, near[x + 2] + 11);
+            v[x] = m;
+        }
+    };
+    for (int y = pad; y < h - pad; ++y) {
+        fromRows(y, -1);
+        std::int32_t* v = d.data() + static_cast<std::ptrdiff_t>(y) * w;
+        for (int x = pad; x < w - pad; ++x) {
+            v[x] = std::min(v[x], v[x - 1] + 5);
         }
     }
     for (int y = h - pad - 1; y >= pad; --y) {
+        fromRows(y, 1);
+        std::int32_t* v = d.data() + static_cast<std::ptrdiff_t>(y) * w;
         for (int x = w - pad - 1; x >= pad; --x) {
-            float& v = d[static_cast<std::size_t>(y * w + x)];
-            for (const TStep& s : forward) {
-                v = std::min(v, d[static_cast<std::size_t>((y - s.dy) * w + x - s.dx)] + s.cost);
-            }
+            v[x] = std::min(v[x], v[x + 1] + 5);
         }
     }
     TFloatPlane out{rows, cols, std::vector<float>(static_cast<std::size_t>(rows * cols))};
     const float far = static_cast<float>(rows + cols);
     for (int y = 0; y < rows; ++y) {
+        const std::int32_t* src = d.data() + static_cast<std::ptrdiff_t>(y + pad) * w + pad;
+        float* dst = out.Values.data() + static_cast<std::ptrdiff_t>(y) * cols;
         for (int x = 0; x < cols; ++x) {
-            out.At(y, x) =
-                std::min(d[static_cast<std::size_t>((y + pad) * w + x + pad)] / 5.0F, far);
+            dst[x] = std::min(static_cast<float>(src[x]) / 5.0F, far);
         }
     }
     return out;
@@ -260,33 +300,23 @@ struct TCandidate {
 
 // The pixels of the region at least as high as every neighbour and strictly higher than the
 // neighbours before them in raster order (a flat top yields its first pixel), within the
-// bounds.
+// bounds. The region lies inside the plane with a pixel to spare on every side.
 std::vector<TCandidate> Tops(const TFloatPlane& p, const TRegion& work, const TRegion& region,
                              float lowest, float highest) {
     std::vector<TCandidate> out;
     for (int row = region.Top; row <= region.Bottom; ++row) {
         const int y = row - work.Top;
+        const float* mid = p.Values.data() + static_cast<std::ptrdiff_t>(y) * p.Cols;
+        const float* up = mid - p.Cols;
+        const float* down = mid + p.Cols;
         for (int col = region.Left; col <= region.Right; ++col) {
             const int x = col - work.Left;
-            const float v = p.At(y, x);
-            if (v < lowest || v > highest) {
+            const float v = mid[x];
+            if (v < lowest || v > highest || mid[x - 1] >= v || mid[x + 1] > v) {
                 continue;
             }
-            bool top = true;
-            for (int ny = y - 1; ny <= y + 1 && top; ++ny) {
-                for (int nx = x - 1; nx <= x + 1; ++nx) {
-                    if ((ny == y && nx == x) || ny < 0 || ny >= p.Rows || nx < 0 || nx >= p.Cols) {
-                        continue;
-                    }
-                    const float u = p.At(ny, nx);
-                    const bool before = ny < y || (ny == y && nx < x);
-                    if (before ? u >= v : u > v) {
-                        top = false;
-                        break;
-                    }
-                }
-            }
-            if (top) {
+            if (up[x - 1] < v && up[x] < v && up[x + 1] < v && down[x - 1] <= v && down[x] <= v &&
+                down[x + 1] <= v) {
                 out.push_back({v, row, col});
             }
         }

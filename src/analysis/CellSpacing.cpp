@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numbers>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace endomira {
@@ -15,33 +16,59 @@ namespace {
 
 using TComplex = std::complex<double>;
 
-// In-place radix-2 transform of n = 2^k contiguous values; twiddle[j] = exp(-2 pi i j / n)
-// for j < n / 2.
-void Fft(TComplex* data, int n, const std::vector<TComplex>& twiddle) {
-    for (int i = 1, j = 0; i < n; ++i) {
-        int bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1) {
+// In-place radix-2 transforms of n = 2^k contiguous values, with the tables they share:
+// twiddle[j] = exp(-2 pi i j / n) for j < n / 2, and the bit-reversed order.
+class TFft {
+public:
+    explicit TFft(int n) : n_(n), twiddle_(static_cast<std::size_t>(n / 2)) {
+        for (int j = 0; j < n / 2; ++j) {
+            const double angle = -2.0 * std::numbers::pi * j / n;
+            twiddle_[static_cast<std::size_t>(j)] = TComplex(std::cos(angle), std::sin(angle));
+        }
+        for (int i = 1, j = 0; i < n; ++i) {
+            int bit = n >> 1;
+            for (; (j & bit) != 0; bit >>= 1) {
+                j ^= bit;
+            }
             j ^= bit;
-        }
-        j ^= bit;
-        if (i < j) {
-            std::swap(data[i], data[j]);
-        }
-    }
-    for (int len = 2; len <= n; len <<= 1) {
-        const int half = len / 2;
-        const int stride = n / len;
-        for (int start = 0; start < n; start += len) {
-            for (int k = 0; k < half; ++k) {
-                TComplex& a = data[start + k];
-                TComplex& b = data[start + k + half];
-                const TComplex t = b * twiddle[static_cast<std::size_t>(k * stride)];
-                b = a - t;
-                a += t;
+            if (i < j) {
+                swaps_.push_back({i, j});
             }
         }
     }
-}
+
+    void operator()(TComplex* data) const {
+        for (const auto& [i, j] : swaps_) {
+            std::swap(data[i], data[j]);
+        }
+        // On the parts one by one: stored as pairs, the values of one stage reach the next
+        // through the processor's store buffer far more slowly.
+        double* v = reinterpret_cast<double*>(data);
+        const double* w = reinterpret_cast<const double*>(twiddle_.data());
+        for (int len = 2; len <= n_; len <<= 1) {
+            const int half = len / 2;
+            const int stride = n_ / len;
+            for (int start = 0; start < n_; start += len) {
+                for (int k = 0; k < half; ++k) {
+                    double* a = v + 2 * (start + k);
+                    double* b = v + 2 * (start + k + half);
+                    const double* t = w + 2 * k * stride;
+                    const double re = b[0] * t[0] - b[1] * t[1];
+                    const double im = b[0] * t[1] + b[1] * t[0];
+                    b[0] = a[0] - re;
+                    b[1] = a[1] - im;
+                    a[0] += re;
+                    a[1] += im;
+                }
+            }
+        }
+    }
+
+private:
+    int n_;
+    std::vector<TComplex> twiddle_;
+    std::vector<std::pair<int, int>> swaps_;
+};
 
 // One pass of the closing: the maximum (or minimum) over 2 reach + 1 neighbours along the
 // rows (or the columns), the frame's edge pixels repeated outwards. The loops run over whole
@@ -213,47 +240,60 @@ TRadialSpectrum RadialSpectrum(TGreyImage borders, const TRect& roi) {
         colWindow[static_cast<std::size_t>(c)] =
             0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (c + 0.5) / cols);
     }
-    std::vector<TComplex> twiddle(static_cast<std::size_t>(n / 2));
-    for (int j = 0; j < n / 2; ++j) {
-        const double angle = -2.0 * std::numbers::pi * j / n;
-        twiddle[static_cast<std::size_t>(j)] = TComplex(std::cos(angle), std::sin(angle));
-    }
-    std::vector<TComplex> grid(static_cast<std::size_t>(n * n));
-    for (int r = 0; r < rows; ++r) {
+    const TFft fft(n);
+    // The samples are real, so their transform is symmetric: the value at (-ky, -kx) is the
+    // conjugate of the one at (ky, kx). Two rows are transformed at once, one as the real part
+    // and one as the imaginary part, and only the columns kx = 0 ... n / 2 are kept.
+    const int kept = n / 2 + 1;
+    std::vector<TComplex> grid(static_cast<std::size_t>(n * kept));
+    std::vector<TComplex> line(static_cast<std::size_t>(n));
+    const auto windowed = [&](int r, int c) {
+        return rowWindow[static_cast<std::size_t>(r)] * colWindow[static_cast<std::size_t>(c)] *
+               samples[static_cast<std::size_t>(r * cols + c)];
+    };
+    for (int r = 0; r < rows; r += 2) {
+        const bool pair = r + 1 < rows;
+        std::fill(line.begin(), line.end(), TComplex{});
         for (int c = 0; c < cols; ++c) {
-            grid[static_cast<std::size_t>(r * n + c)] =
-                rowWindow[static_cast<std::size_t>(r)] * colWindow[static_cast<std::size_t>(c)] *
-                samples[static_cast<std::size_t>(r * cols + c)];
+            line[static_cast<std::size_t>(c)] =
+                TComplex(windowed(r, c), pair ? windowed(r + 1, c) : 0.0);
         }
-        Fft(grid.data() + static_cast<std::size_t>(r * n), n, twiddle);
+        fft(line.data());
+        TComplex* first = grid.data() + static_cast<std::ptrdiff_t>(r) * kept;
+        TComplex* second = first + kept;
+        for (int k = 0; k < kept; ++k) {
+            const TComplex z = line[static_cast<std::size_t>(k)];
+            const TComplex mirror = std::conj(line[static_cast<std::size_t>((n - k) % n)]);
+            first[k] = 0.5 * (z + mirror);
+            if (pair) {
+                const TComplex d = z - mirror; // times -i / 2
+                second[k] = TComplex(0.5 * d.imag(), -0.5 * d.real());
+            }
+        }
     }
-    // Columns through a contiguous copy; the rows below the samples are zero.
-    std::vector<TComplex> column(static_cast<std::size_t>(n));
-    for (int c = 0; c < n; ++c) {
-        for (int r = 0; r < n; ++r) {
-            column[static_cast<std::size_t>(r)] = grid[static_cast<std::size_t>(r * n + c)];
-        }
-        Fft(column.data(), n, twiddle);
-        for (int r = 0; r < n; ++r) {
-            grid[static_cast<std::size_t>(r * n + c)] = column[static_cast<std::size_t>(r)];
-        }
-    }
+    // Columns through a contiguous copy; the rows below the samples are zero. A column kx
+    // stands for -kx as well, whose power is the same at the opposite ky.
     out.Power.assign(static_cast<std::size_t>(n / 2 + 1), 0.0);
     std::vector<double> counts(out.Power.size(), 0.0);
-    for (int r = 0; r < n; ++r) {
-        const int ky = r <= n / 2 ? r : r - n;
-        for (int c = 0; c < n; ++c) {
-            const int kx = c <= n / 2 ? c : c - n;
-            // The axes carry the leakage of the window's edges and the block grid of
-            // compressed pictures, not the mosaic: left out.
-            if (std::abs(kx) <= 1 || std::abs(ky) <= 1) {
+    // The axes carry the leakage of the window's edges and the block grid of compressed
+    // pictures, not the mosaic: left out (|kx| <= 1 or |ky| <= 1).
+    for (int c = 2; c < kept; ++c) {
+        std::fill(line.begin(), line.end(), TComplex{});
+        for (int r = 0; r < rows; ++r) {
+            line[static_cast<std::size_t>(r)] = grid[static_cast<std::size_t>(r * kept + c)];
+        }
+        fft(line.data());
+        const double copies = c == n / 2 ? 1.0 : 2.0;
+        for (int r = 0; r < n; ++r) {
+            const int ky = r <= n / 2 ? r : r - n;
+            if (std::abs(ky) <= 1) {
                 continue;
             }
             const auto k =
-                static_cast<std::size_t>(std::sqrt(static_cast<double>(kx * kx + ky * ky)) + 0.5);
+                static_cast<std::size_t>(std::sqrt(static_cast<double>(c * c + ky * ky)) + 0.5);
             if (k < out.Power.size()) {
-                out.Power[k] += std::norm(grid[static_cast<std::size_t>(r * n + c)]);
-                counts[k] += 1.0;
+                out.Power[k] += copies * std::norm(line[static_cast<std::size_t>(r)]);
+                counts[k] += copies;
             }
         }
     }
