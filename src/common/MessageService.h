@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <vector>
 
@@ -71,6 +72,14 @@ public:
     void QueueAnswer(TMsgButton answer) { Answers_.push_back(answer); }
 
     const std::vector<TMessage>& Shown() const { return Shown_; }
+    // The texts of the boxes shown, in order.
+    QStringList Texts() const {
+        QStringList texts;
+        for (const TMessage& message : Shown_) {
+            texts << message.Text;
+        }
+        return texts;
+    }
     void Clear() { Shown_.clear(); }
 
 private:

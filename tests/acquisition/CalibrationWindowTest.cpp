@@ -4,6 +4,7 @@
 #include "UBIniSettings.h"
 #include "UFrmCalibracao.h"
 #include "VideoPreview.h"
+#include "WindowControls.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 using namespace endomira;
+using testsupport::Find;
 
 class CalibrationWindowTest : public QObject {
     Q_OBJECT
@@ -31,20 +33,12 @@ private:
         return ProgramSettings()->ReadValue(QStringLiteral("Str"), QStringLiteral("pixelToMM"),
                                             QStringLiteral("METRICS"));
     }
-    template <typename T> static T* Child(QWidget* form, const char* name) {
-        auto* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return child;
-    }
-
     // Captures a frame and draws a selection from `from` to `to` on it.
     static void CaptureAndSelect(TfrmCalibration* form, QPoint from, QPoint to) {
-        auto* img = Child<TImageView>(form, "imgCalibration");
-        QTest::mouseClick(Child<QToolButton>(form, "spbCapture"), Qt::LeftButton);
+        auto* img = Find<TImageView>(form, "imgCalibration");
+        QTest::mouseClick(Find<QToolButton>(form, "spbCapture"), Qt::LeftButton);
         QTRY_VERIFY(img->isVisible() && !img->Bitmap().isNull());
-        QTest::mouseClick(Child<QToolButton>(form, "spbMeasure"), Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(form, "spbMeasure"), Qt::LeftButton);
         QTest::mousePress(img, Qt::LeftButton, {}, from);
         QTest::mouseMove(img, (from + to) / 2);
         QTest::mouseMove(img, to);
@@ -84,27 +78,27 @@ private slots:
         QVERIFY(std::abs(sub->x() - (area.width() - sub->width()) / 2) <= 1);
         QVERIFY(std::abs(sub->y() - (area.height() - sub->height()) / 2) <= 1);
 
-        const auto* capture = Child<QToolButton>(form, "spbCapture");
+        const auto* capture = Find<QToolButton>(form, "spbCapture");
         QCOMPARE(capture->text(), QStringLiteral("Captura"));
         QCOMPARE(capture->toolTip(), QStringLiteral("Capturar imagem"));
-        const auto* measure = Child<QToolButton>(form, "spbMeasure");
+        const auto* measure = Find<QToolButton>(form, "spbMeasure");
         QCOMPARE(measure->text(), QStringLiteral("Fazer seleção "));
         QCOMPARE(measure->toolTip(), QStringLiteral("Capturar imagem"));
         QVERIFY(!measure->isEnabled());
-        const auto* accept = Child<QToolButton>(form, "spbAcceptCalibration");
+        const auto* accept = Find<QToolButton>(form, "spbAcceptCalibration");
         QCOMPARE(accept->text(), QStringLiteral("Aceitar calibração"));
         QCOMPARE(accept->toolTip(), QStringLiteral("Usar imagem nos cálculos do relatório"));
         QVERIFY(!accept->isEnabled());
-        QCOMPARE(Child<QGroupBox>(form, "gbDimensions")->title(),
+        QCOMPARE(Find<QGroupBox>(form, "gbDimensions")->title(),
                  QStringLiteral(" Dimensões da seleção "));
-        QCOMPARE(Child<QLabel>(form, "lblArea")->text(), QStringLiteral("Área (mm²):"));
-        QCOMPARE(Child<QLabel>(form, "lblFatCalib")->text(), QStringLiteral("Fator calib.:"));
-        QCOMPARE(Child<QLabel>(form, "lblAreaValue")->text(), QStringLiteral("-"));
-        QCOMPARE(Child<QLabel>(form, "lblFatCalibValue")->text(), QStringLiteral("-"));
-        QCOMPARE(Child<QWidget>(form, "pnlCalibration")->size(), QSize(646, 489));
-        QCOMPARE(Child<TImageView>(form, "imgCalibration")->geometry(), QRect(0, 0, 640, 480));
-        auto* tmrCalibration = Child<QTimer>(form, "tmrCalibration");
-        auto* tmrReadValues = Child<QTimer>(form, "tmrReadValues");
+        QCOMPARE(Find<QLabel>(form, "lblArea")->text(), QStringLiteral("Área (mm²):"));
+        QCOMPARE(Find<QLabel>(form, "lblFatCalib")->text(), QStringLiteral("Fator calib.:"));
+        QCOMPARE(Find<QLabel>(form, "lblAreaValue")->text(), QStringLiteral("-"));
+        QCOMPARE(Find<QLabel>(form, "lblFatCalibValue")->text(), QStringLiteral("-"));
+        QCOMPARE(Find<QWidget>(form, "pnlCalibration")->size(), QSize(646, 489));
+        QCOMPARE(Find<TImageView>(form, "imgCalibration")->geometry(), QRect(0, 0, 640, 480));
+        auto* tmrCalibration = Find<QTimer>(form, "tmrCalibration");
+        auto* tmrReadValues = Find<QTimer>(form, "tmrReadValues");
         QCOMPARE(tmrCalibration->interval(), 10);
         QCOMPARE(tmrReadValues->interval(), 500);
         QVERIFY(!tmrCalibration->isActive() && !tmrReadValues->isActive());
@@ -112,7 +106,7 @@ private slots:
         // The live image of the simulated camera starts at once, labelled as a simulation.
         QVERIFY(form->CalibrationChannel() != nullptr);
         QVERIFY(form->CalibrationChannel()->Engine().IsStreaming());
-        auto* preview = Child<QWidget>(form, "pnlCalibration")->findChild<TVideoPreview*>();
+        auto* preview = Find<QWidget>(form, "pnlCalibration")->findChild<TVideoPreview*>();
         QVERIFY(preview != nullptr);
         QTRY_VERIFY(preview->ShowsSimulation() && !preview->Shown().isNull());
         QCOMPARE(preview->geometry(), QRect(0, 0, 646, 489));
@@ -126,10 +120,10 @@ private slots:
 
     void captureSelectAndAccept() {
         auto* form = TfrmCalibration::Open(Workspace.get());
-        auto* capture = Child<QToolButton>(form, "spbCapture");
-        auto* measure = Child<QToolButton>(form, "spbMeasure");
-        auto* img = Child<TImageView>(form, "imgCalibration");
-        auto* preview = Child<QWidget>(form, "pnlCalibration")->findChild<TVideoPreview*>();
+        auto* capture = Find<QToolButton>(form, "spbCapture");
+        auto* measure = Find<QToolButton>(form, "spbMeasure");
+        auto* img = Find<TImageView>(form, "imgCalibration");
+        auto* preview = Find<QWidget>(form, "pnlCalibration")->findChild<TVideoPreview*>();
 
         QTest::mouseClick(capture, Qt::LeftButton);
         QCOMPARE(capture->text(), QStringLiteral("Ao Vivo"));
@@ -138,10 +132,10 @@ private slots:
         QCOMPARE(img->Bitmap().size(), QSize(640, 480));
         QVERIFY(HasSimulationMarker(img->Bitmap().convertToFormat(QImage::Format_RGB888)));
         QVERIFY(!preview->isVisible());
-        QVERIFY(!Child<QTimer>(form, "tmrCalibration")->isActive());
+        QVERIFY(!Find<QTimer>(form, "tmrCalibration")->isActive());
 
         QTest::mouseClick(measure, Qt::LeftButton);
-        QVERIFY(Child<QTimer>(form, "tmrReadValues")->isActive());
+        QVERIFY(Find<QTimer>(form, "tmrReadValues")->isActive());
         const QImage frame = img->Bitmap().copy();
         QTest::mousePress(img, Qt::LeftButton, {}, QPoint(190, 190));
         QTest::mouseMove(img, QPoint(150, 120));
@@ -152,12 +146,12 @@ private slots:
         QVERIFY(banded == (~frame.pixel(150, 100) & 0xFFFFFF) ||
                 banded == ((frame.pixel(150, 100) ^ 0x808080) & 0xFFFFFF));
 
-        QTRY_COMPARE(Child<QLabel>(form, "lblFatCalibValue")->text(), QStringLiteral("0,010000"));
-        QCOMPARE(Child<QLabel>(form, "lblAreaValue")->text(), QStringLiteral("0,8100"));
-        auto* accept = Child<QToolButton>(form, "spbAcceptCalibration");
+        QTRY_COMPARE(Find<QLabel>(form, "lblFatCalibValue")->text(), QStringLiteral("0,010000"));
+        QCOMPARE(Find<QLabel>(form, "lblAreaValue")->text(), QStringLiteral("0,8100"));
+        auto* accept = Find<QToolButton>(form, "spbAcceptCalibration");
         QVERIFY(accept->isEnabled());
         QTest::mouseClick(accept, Qt::LeftButton);
-        QVERIFY(!Child<QTimer>(form, "tmrReadValues")->isActive());
+        QVERIFY(!Find<QTimer>(form, "tmrReadValues")->isActive());
         QCOMPARE(StoredFactor(), QStringLiteral("0,010000"));
         // The scale in use stays the one loaded at start; the operator is told the new one and
         // when it takes effect.
@@ -193,7 +187,7 @@ private slots:
         QPointer<TfrmCalibration> form = TfrmCalibration::Open(Workspace.get());
         QSignalSpy closed(form.data(), &TfrmCalibration::Closed);
         CaptureAndSelect(form, QPoint(100, 100), QPoint(190, 190));
-        QTRY_COMPARE(Child<QLabel>(form, "lblFatCalibValue")->text(), QStringLiteral("0,010000"));
+        QTRY_COMPARE(Find<QLabel>(form, "lblFatCalibValue")->text(), QStringLiteral("0,010000"));
         form->SubWindow()->close();
         QTRY_VERIFY(form.isNull());
         QCOMPARE(closed.count(), 1);
@@ -204,20 +198,20 @@ private slots:
     void zeroWidthStoresZero() {
         auto* form = TfrmCalibration::Open(Workspace.get());
         CaptureAndSelect(form, QPoint(300, 100), QPoint(300, 250));
-        QTRY_COMPARE(Child<QLabel>(form, "lblFatCalibValue")->text(), QStringLiteral("0,000000"));
-        QCOMPARE(Child<QLabel>(form, "lblAreaValue")->text(), QStringLiteral("0,0000"));
-        QTest::mouseClick(Child<QToolButton>(form, "spbAcceptCalibration"), Qt::LeftButton);
+        QTRY_COMPARE(Find<QLabel>(form, "lblFatCalibValue")->text(), QStringLiteral("0,000000"));
+        QCOMPARE(Find<QLabel>(form, "lblAreaValue")->text(), QStringLiteral("0,0000"));
+        QTest::mouseClick(Find<QToolButton>(form, "spbAcceptCalibration"), Qt::LeftButton);
         QCOMPARE(StoredFactor(), QStringLiteral("0,000000"));
     }
 
     void unwritableSettingsAreReported() {
         auto* form = TfrmCalibration::Open(Workspace.get());
         CaptureAndSelect(form, QPoint(100, 100), QPoint(190, 190));
-        QTRY_VERIFY(Child<QToolButton>(form, "spbAcceptCalibration")->isEnabled());
+        QTRY_VERIFY(Find<QToolButton>(form, "spbAcceptCalibration")->isEnabled());
         // The settings file becomes a folder: nothing can be written there.
         QVERIFY(QFile::remove(IniPath()));
         QVERIFY(QDir(Dir.path()).mkdir(QStringLiteral("endomira.ini")));
-        QTest::mouseClick(Child<QToolButton>(form, "spbAcceptCalibration"), Qt::LeftButton);
+        QTest::mouseClick(Find<QToolButton>(form, "spbAcceptCalibration"), Qt::LeftButton);
         QCOMPARE(Messages->Shown().size(), std::size_t{1}); // no confirmation after it
         QCOMPARE(Messages->Shown()[0].Title, QStringLiteral("ERRO"));
         QVERIFY(QDir(Dir.path()).rmdir(QStringLiteral("endomira.ini")));

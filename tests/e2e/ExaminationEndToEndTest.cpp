@@ -29,6 +29,7 @@
 #include "UfrmPatientManager.h"
 #include "VideoEngine.h"
 #include "VideoPreview.h"
+#include "WindowControls.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,14 +55,14 @@
 using namespace endomira;
 using shelltest::ClickRow;
 using shelltest::FirstVisibleColumn;
+using shelltest::kSevenCommands;
 using shelltest::RowWith;
+using testsupport::Click;
+using testsupport::Find;
+using testsupport::Label;
+using testsupport::Type;
 
 namespace {
-
-const QStringList kSevenCommands = {
-    QStringLiteral("gerDoctor"),   QStringLiteral("gerPatient"),    QStringLiteral("CutItem"),
-    QStringLiteral("CopyItem"),    QStringLiteral("CmeraCaptura1"), QStringLiteral("HelpAboutItem"),
-    QStringLiteral("FileExitItem")};
 
 // The result labels of "Resumo estatístico".
 const char* const kResultLabels[] = {"lblTotalCellsValue", "lblTotalAreaValue",   "lblDensityValue",
@@ -71,34 +72,6 @@ const char* const kResultLabels[] = {"lblTotalCellsValue", "lblTotalAreaValue", 
 
 constexpr double kMmPerPixel = 0.0014; // the settings file's pixelToMM
 constexpr int kMaxFrames = 6;
-
-template <typename T> T* Find(const QObject* form, const char* name) {
-    T* child = form->findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return child;
-}
-
-QString Label(const QWidget* form, const char* name) {
-    return Find<QLabel>(form, name)->text();
-}
-
-// Types text as keystrokes; characters outside ASCII go as key events of their own, which the
-// toolkit's key simulation cannot send.
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClicks(widget, QString(c));
-        } else {
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
-void ClickButton(const QWidget* form, const char* name) {
-    QTest::mouseClick(Find<QAbstractButton>(form, name), Qt::LeftButton);
-}
 
 // A drag of the left button over the frame view, from one corner to the other.
 void DragRoi(TImageView* view, QPoint from, QPoint to) {
@@ -180,26 +153,6 @@ private:
     QTemporaryDir Pdfs_;
     QTemporaryDir PdfsAgain_;
 
-    QStringList Texts() const {
-        QStringList texts;
-        for (const TMessage& m : Boxes->Shown()) {
-            texts << m.Text;
-        }
-        return texts;
-    }
-    QStringList EnabledCommands() const {
-        QStringList enabled;
-        for (const QString& name : kSevenCommands) {
-            if (Main->findChild<QAction*>(name)->isEnabled()) {
-                enabled << name;
-            }
-        }
-        return enabled;
-    }
-    QVariant Scalar(const QString& sql, const QVariantMap& params = {}) {
-        QSqlQuery query = DataModule->Execute({sql}, params);
-        return TDataModule1::Next(query) ? query.value(0) : QVariant();
-    }
     // A key pressed where the keyboard is.
     void Key(Qt::Key key) {
         QWidget* focus = QApplication::focusWidget();
@@ -265,24 +218,24 @@ private slots:
         EntryButton("SpeedButton1");
         auto* doctors = Main->findChild<TfrmDoctorManager*>();
         QVERIFY(doctors != nullptr);
-        ClickButton(doctors, "Spb_BDNew");
+        Click(doctors, "Spb_BDNew");
         Type(Find<QLineEdit>(doctors, "Edt_Doc_Name"), QStringLiteral("marta quintão"));
         auto* sex = Find<QComboBox>(doctors, "Cbb_Doc_Sex");
         sex->setCurrentIndex(sex->findText(QStringLiteral("F")));
         Type(Find<QLineEdit>(doctors, "Edt_Doc_CRM"), QStringLiteral("4411"));
-        ClickButton(doctors, "Spb_BDSave");
+        Click(doctors, "Spb_BDSave");
         QCOMPARE(Texts(), QStringList{QStringLiteral("Novo Registro Cadastrado Com Sucesso!")});
         QCOMPARE(Find<QLineEdit>(doctors, "Edt_Doc_Name")->text(),
                  QStringLiteral("Dra. Marta Quintão"));
         DoctorId_ = doctors->CurrentDoctor().Id;
-        ClickButton(doctors, "SpeedButton1");
+        Click(doctors, "SpeedButton1");
         ProcessDeletes();
 
         Boxes->Clear();
         EntryButton("SpeedButton2");
         auto* patients = Main->findChild<TfrmPatientManager*>();
         QVERIFY(patients != nullptr);
-        ClickButton(patients, "spb_bdNew");
+        Click(patients, "spb_bdNew");
         auto* name = Find<QLineEdit>(patients, "Edt_PAC_Nome");
         // The form empties itself a moment later; the operator types then.
         QVERIFY(patients->Inserting());
@@ -291,12 +244,12 @@ private slots:
         Type(name, QStringLiteral("josé da conceição"));
         Type(Find<QComboBox>(patients, "Cbb_PAC_Sexo")->lineEdit(), QStringLiteral("m"));
         Type(Find<QLineEdit>(patients, "Mke_PAC_Nascimento"), QStringLiteral("01021960"));
-        ClickButton(patients, "spb_bdSave");
+        Click(patients, "spb_bdSave");
         QCOMPARE(Texts(), QStringList{QStringLiteral("Novo Registro Cadastrado Com Sucesso!")});
         QCOMPARE(name->text(), QStringLiteral("José da Conceição"));
         PatientId_ = patients->CurrentPatient().Id;
         QVERIFY(PatientId_ > 0 && DoctorId_ > 0);
-        ClickButton(patients, "SpdSair");
+        Click(patients, "SpdSair");
         ProcessDeletes();
         QVERIFY(Main->Workspace()->subWindowList().isEmpty());
         QCOMPARE(EnabledCommands(), kSevenCommands);
@@ -316,7 +269,7 @@ private slots:
         QCOMPARE(Label(ExamManager_, "lbl_ExmListExm"), QStringLiteral("Nenhum Exame"));
         ClickRow(Find<TRecordsGrid>(ExamManager_, "dbgPatients"), 0);
         QCOMPARE(ExamManager_->SelectedPatientId(), PatientId_);
-        ClickButton(ExamManager_, "spb_doc_StartExamination");
+        Click(ExamManager_, "spb_doc_StartExamination");
         TfrmExamination* exam = TfrmExamination::Current();
         QVERIFY(exam != nullptr);
         auto* sub = qobject_cast<QMdiSubWindow*>(exam->parentWidget());
@@ -364,7 +317,7 @@ private slots:
     // true mosaic under the ROI.
     void drawsTheRoiOnThreeFrames() {
         TfrmExamination* exam = TfrmExamination::Current();
-        ClickButton(exam, "btnAvanc1");
+        Click(exam, "btnAvanc1");
         QCOMPARE(exam->Session().Steps().ActivePage, 1);
         Key(Qt::Key_Up); // the last frame
         QCOMPARE(Label(exam, "lblImgActual"), QStringLiteral("Imagem %1 de %1").arg(kMaxFrames));
@@ -402,14 +355,14 @@ private slots:
     // chosen for the report, then the results.
     void editsChoosesAndGeneratesTheResults() {
         TfrmExamination* exam = TfrmExamination::Current();
-        ClickButton(exam, "btnAvanc2");
+        Click(exam, "btnAvanc2");
         QCOMPARE(exam->Session().Steps().ActivePage, 2);
         const auto thumbnail = [exam](int frame) {
             return Find<TImageView>(exam, qPrintable(QStringLiteral("img%1").arg(frame)));
         };
         const TBFrameBuffer& frames = exam->Session().Frames();
         QTest::mouseClick(thumbnail(2), Qt::LeftButton);
-        ClickButton(exam, "spbDontUseIt");
+        Click(exam, "spbDontUseIt");
         QVERIFY(!frames.BGetFrame(2).UseInCalculation);
 
         QTest::mouseClick(thumbnail(0), Qt::LeftButton);
@@ -418,24 +371,24 @@ private slots:
         auto* cells = Find<QLabel>(exam, "lblFrameResult0");
         const int before = cells->text().toInt();
         QCOMPARE(before, static_cast<int>(frames.BGetFrame(0).CellCount));
-        ClickButton(exam, "spbAddCell");
+        Click(exam, "spbAddCell");
         QTest::mouseClick(zoomed, Qt::LeftButton, Qt::NoModifier,
                           QPoint(zoomed->width() / 2, zoomed->height() / 2));
         QCOMPARE(cells->text().toInt(), before + 1);
-        ClickButton(exam, "spbDeleteCell");
+        Click(exam, "spbDeleteCell");
         QTest::mouseClick(zoomed, Qt::LeftButton, Qt::NoModifier,
                           QPoint(zoomed->width() / 3, zoomed->height() / 3));
         QCOMPARE(cells->text().toInt(), before);
-        ClickButton(exam, "spbDeleteCell"); // editing off
+        Click(exam, "spbDeleteCell"); // editing off
         QVERIFY(!frames.BGetFrame(2).UseInCalculation);
 
         QTest::mouseClick(thumbnail(1), Qt::LeftButton);
-        ClickButton(exam, "spbPrintIt");
+        Click(exam, "spbPrintIt");
         QCOMPARE(exam->Session().ReportFrame(), 1);
         Shot(QStringLiteral("3-edit"));
 
-        ClickButton(exam, "spbGenerateReport");
-        ClickButton(exam, "btnAvanc3");
+        Click(exam, "spbGenerateReport");
+        Click(exam, "btnAvanc3");
         QCOMPARE(exam->Session().Steps().ActivePage, 3);
         QCOMPARE(Texts(), QStringList());
         // Frames 1 and 2 count; their mean density is that of the true mosaic.
@@ -475,7 +428,7 @@ private slots:
         ShownCrop_ = Find<QLabel>(exam, "imgCropped")->pixmap().toImage();
         Shot(QStringLiteral("4-results"));
 
-        ClickButton(exam, "spb_Save_Exame");
+        Click(exam, "spb_Save_Exame");
         QCOMPARE(Texts(), QStringList{QStringLiteral("Exame Salvo com Sucesso!")});
         RightEyeExam_ = exam->Session().Exam().EXM_ID;
         QVERIFY(RightEyeExam_ > 0);
@@ -502,7 +455,7 @@ private slots:
 
         Boxes->Clear();
         exam->SetPdfFolderChooser([this](const QString&) { return Pdfs_.path(); });
-        ClickButton(exam, "spbSavePdf");
+        Click(exam, "spbSavePdf");
         const QString pdf =
             Pdfs_.filePath(QStringLiteral("José da Conceição - %1 - OD.pdf")
                                .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
@@ -527,7 +480,7 @@ private slots:
     // "Outro olho": the left eye, one frame, its ROI, its results, saved.
     void examinesTheOtherEye() {
         TfrmExamination* exam = TfrmExamination::Current();
-        ClickButton(exam, "spbOutroOlho");
+        Click(exam, "spbOutroOlho");
         QCOMPARE(Label(exam, "Lbl_Eye"), QStringLiteral("Olho : OS"));
         QCOMPARE(exam->Session().Steps().ActivePage, 0);
         QCOMPARE(exam->Session().Frames().BGetCount(), 0);
@@ -536,14 +489,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(exam->Session().Frames().BGetCount() >= 1, 30000);
         Key(Qt::Key_Return); // "Parar"
         QCOMPARE(Find<QToolButton>(exam, "spbAutoCapture")->text(), QStringLiteral("Automática"));
-        ClickButton(exam, "btnAvanc1");
-        ClickButton(exam, "spbGoToFirstFrame");
+        Click(exam, "btnAvanc1");
+        Click(exam, "spbGoToFirstFrame");
         DragRoi(Find<TImageView>(exam, "imgActual"), QPoint(160, 120), QPoint(460, 380));
         // "Avançar" brings the frame into the editing view; it goes into the report.
-        ClickButton(exam, "btnAvanc2");
-        ClickButton(exam, "spbPrintIt");
-        ClickButton(exam, "spbGenerateReport");
-        ClickButton(exam, "btnAvanc3");
+        Click(exam, "btnAvanc2");
+        Click(exam, "spbPrintIt");
+        Click(exam, "spbGenerateReport");
+        Click(exam, "btnAvanc3");
         QCOMPARE(exam->Session().Steps().ActivePage, 3);
         QCOMPARE(Label(exam, "lblImgsQttyUsedValue"), QStringLiteral("1"));
         auto* diagnosis = Find<QPlainTextEdit>(exam, "memDiag");
@@ -552,7 +505,7 @@ private slots:
         QTest::keyClick(diagnosis, Qt::Key_Delete);
         Type(diagnosis, QStringLiteral("Sem alterações"));
         Boxes->Clear();
-        ClickButton(exam, "spb_Save_Exame");
+        Click(exam, "spb_Save_Exame");
         QCOMPARE(Texts(), QStringList{QStringLiteral("Exame Salvo com Sucesso!")});
         const int leftEyeExam = exam->Session().Exam().EXM_ID;
         QVERIFY(leftEyeExam > RightEyeExam_);
@@ -562,12 +515,12 @@ private slots:
                  1);
 
         // Closing the examination: the manager lists the two exams of the patient.
-        ClickButton(exam, "SpbSair");
+        Click(exam, "SpbSair");
         ProcessDeletes();
         QTRY_VERIFY(TfrmExamination::Current() == nullptr);
         QVERIFY(ExamManager_ != nullptr);
         QTRY_COMPARE(Label(ExamManager_, "lbl_ExmListExm"), QStringLiteral("2 Exames"));
-        ClickButton(ExamManager_, "SpbSair");
+        Click(ExamManager_, "SpbSair");
         ProcessDeletes();
         QVERIFY(Main->Workspace()->subWindowList().isEmpty());
         QCOMPARE(EnabledCommands(), kSevenCommands);
@@ -588,7 +541,7 @@ private slots:
         const int row = RowWith(exams, QStringLiteral("EXM_ID"), RightEyeExam_);
         QVERIFY(row >= 0);
         ClickRow(exams, row);
-        ClickButton(review, "Btn_MVExm_Visualizar");
+        Click(review, "Btn_MVExm_Visualizar");
         TfrmExamination* stored = TfrmExamination::Current();
         QVERIFY(stored != nullptr);
         QVERIFY(stored->Session().ShowingStoredExam());
@@ -606,14 +559,14 @@ private slots:
         Shot(QStringLiteral("6-stored"));
 
         stored->SetPdfFolderChooser([this](const QString&) { return PdfsAgain_.path(); });
-        ClickButton(stored, "spbSavePdf");
+        Click(stored, "spbSavePdf");
         const QStringList written = QDir(PdfsAgain_.path()).entryList(QDir::Files);
         QCOMPARE(written.size(), 1);
         QCOMPARE(WithoutPrintTime(PdfText(PdfsAgain_.filePath(written[0]))),
                  WithoutPrintTime(FirstReport_));
 
         // "Imprimir": the print preview of the same page.
-        ClickButton(stored, "spbPrintPreview");
+        Click(stored, "spbPrintPreview");
         QPointer<QPrintPreviewDialog> preview =
             stored->findChild<QPrintPreviewDialog*>(QStringLiteral("frmReportPreview"));
         QVERIFY(preview != nullptr);
@@ -623,11 +576,11 @@ private slots:
         }
         preview->close();
 
-        ClickButton(stored, "SpbSair");
+        Click(stored, "SpbSair");
         ProcessDeletes();
         QTRY_VERIFY(TfrmExamination::Current() == nullptr);
         QVERIFY(preview.isNull());
-        ClickButton(review, "SpeedButton1");
+        Click(review, "SpeedButton1");
         ProcessDeletes();
         QVERIFY(Main->Workspace()->subWindowList().isEmpty());
         QCOMPARE(EnabledCommands(), kSevenCommands);

@@ -15,6 +15,7 @@
 #include "UfrmReport.h"
 #include "VideoEngine.h"
 #include "VideoPreview.h"
+#include "WindowControls.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -41,6 +42,11 @@
 
 namespace endomira {
 
+using testsupport::Click;
+using testsupport::Find;
+using testsupport::Label;
+using testsupport::Type;
+
 class ExamResultsWindowTest : public QObject {
     Q_OBJECT
 
@@ -50,25 +56,6 @@ private:
         return static_cast<int>(engine->VideoDevices().indexOf(name));
     }
 
-    template <typename T> static T* Find(QWidget* window, const char* name) {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return child;
-    }
-    static QString Value(QWidget* window, const char* name) {
-        return Find<QLabel>(window, name)->text();
-    }
-    // Typing, accented letters included (keyClicks refuses them).
-    static void Type(QWidget* widget, const QString& text) {
-        for (const QChar c : text) {
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-    static void Click(QWidget* window, const char* name) {
-        QTest::mouseClick(Find<QToolButton>(window, name), Qt::LeftButton);
-    }
     template <typename S> static S* SeriesOf(QWidget* window, const char* chart, int index = 0) {
         return qobject_cast<S*>(Find<QChartView>(window, chart)->chart()->series().at(index));
     }
@@ -217,9 +204,9 @@ private slots:
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
         QCOMPARE(session.Steps().ActivePage, 3);
         const TMorphometryText labels = window->Results().Labels();
-        QCOMPARE(Value(window, "lblImgsQttyUsedValue"), QStringLiteral("2"));
-        QCOMPARE(Value(window, "lblAvgPaqValue"), QStringLiteral("540"));
-        QCOMPARE(Value(window, "lblDensityValue"), labels.Density);
+        QCOMPARE(Label(window, "lblImgsQttyUsedValue"), QStringLiteral("2"));
+        QCOMPARE(Label(window, "lblAvgPaqValue"), QStringLiteral("540"));
+        QCOMPARE(Label(window, "lblDensityValue"), labels.Density);
         QVERIFY(labels.Density.toInt() > 1500);
         const TSidesCounts sides = session.Frames().BGetSummary().SidesCount;
         QCOMPARE(SeriesOf<QPieSeries>(window, "chtPolimorfism")->count(),
@@ -235,17 +222,17 @@ private slots:
         auto* diag = Find<QPlainTextEdit>(window, "memDiag");
         diag->setFocus();
         QTest::keyClicks(diag, QString(244, u'a'));
-        QCOMPARE(Value(window, "lblDiagLength"), QStringLiteral("1"));
+        QCOMPARE(Label(window, "lblDiagLength"), QStringLiteral("1"));
         QTest::keyClicks(diag, QStringLiteral("bc"));
         QCOMPARE(diag->toPlainText(), QString(244, u'a') + u'b');
-        QCOMPARE(Value(window, "lblDiagLength"), QStringLiteral("0"));
+        QCOMPARE(Label(window, "lblDiagLength"), QStringLiteral("0"));
         diag->clear();
         Type(diag, QStringLiteral("Córnea guttata"));
         auto* obs = Find<QPlainTextEdit>(window, "memOBS");
         QGuiApplication::clipboard()->setText(QString(300, u'x'));
         obs->paste();
         QCOMPARE(obs->toPlainText().size(), 245);
-        QCOMPARE(Value(window, "lblOBSLength"), QStringLiteral("0"));
+        QCOMPARE(Label(window, "lblOBSLength"), QStringLiteral("0"));
         obs->clear();
         Type(obs, QStringLiteral("Revisão em 6 meses"));
         Grab(window, QStringLiteral("results-page.png"));
@@ -270,7 +257,7 @@ private slots:
         QVERIFY(Find<QToolButton>(window, "spb_Save_Exame")->isEnabled());
         QVERIFY(!Find<QToolButton>(window, "spbPrintPreview")->isEnabled());
         QVERIFY(tabs->isTabVisible(3) && tabs->isTabVisible(2));
-        QCOMPARE(Value(window, "lblDensityValue"), labels.Density);
+        QCOMPARE(Label(window, "lblDensityValue"), labels.Density);
 
         // The server ends the program's connection (as when it is restarted): the save fails
         // and keeps everything as it was.
@@ -309,7 +296,7 @@ private slots:
         QVERIFY(Find<QToolButton>(window, "spbOutroOlho")->isEnabled());
         QCOMPARE(session.Frames().BGetCount(), 0);
         QVERIFY(Find<QFrame>(window, "Pnl_Exm_Time")->isVisible());
-        QCOMPARE(Value(window, "Lbl_ExmDate"),
+        QCOMPARE(Label(window, "Lbl_ExmDate"),
                  QStringLiteral("12/12/2026 - ") + session.Exam().EXM_HORA);
         Grab(window, QStringLiteral("results-saved.png"));
 
@@ -371,7 +358,7 @@ private slots:
         QCOMPARE(session.Exam().EXM_ID, -1);
         QVERIFY(Find<QToolButton>(window, "spb_Save_Exame")->isEnabled());
         QVERIFY(!Find<QToolButton>(window, "spbPrintPreview")->isEnabled());
-        QCOMPARE(Value(window, "lblDensityValue"), labels.Density);
+        QCOMPARE(Label(window, "lblDensityValue"), labels.Density);
         window->close();
         QTRY_VERIFY(TfrmExamination::Current() == nullptr);
     }
@@ -411,8 +398,8 @@ private slots:
         TfrmExamination* window = TfrmExamination::Open(context);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->resize(1280, 960);
-        QCOMPARE(Value(window, "lblHexCellsValue"), QStringLiteral("30"));
-        QCOMPARE(Value(window, "lblAvgPaqValue"), QStringLiteral("548"));
+        QCOMPARE(Label(window, "lblHexCellsValue"), QStringLiteral("30"));
+        QCOMPARE(Label(window, "lblAvgPaqValue"), QStringLiteral("548"));
         QVERIFY(Find<QPlainTextEdit>(window, "memDiag")->isReadOnly());
         QCOMPARE(Find<QPlainTextEdit>(window, "memDiag")->toPlainText(),
                  QStringLiteral("Polimegatismo moderado"));

@@ -7,6 +7,7 @@
 #include "UfrmExame.h"
 #include "VideoEngine.h"
 #include "VideoPreview.h"
+#include "WindowControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QToolButton>
 
 namespace endomira {
+
+using testsupport::Find;
 
 class ExamWindowTest : public QObject {
     Q_OBJECT
@@ -47,14 +50,6 @@ private:
             SimulatedDevice(QStringLiteral("Simulação: câmera auxiliar"));
         context.Video = {QStringLiteral("150"), QStringLiteral("128"), QStringLiteral("AUTO")};
         return context;
-    }
-
-    template <typename T> static T* Find(QWidget* window, const char* name) {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return child;
     }
 
     static QTabBar* Tabs(QWidget* window) { return Find<QTabBar>(window, "pgExaminationTabs"); }

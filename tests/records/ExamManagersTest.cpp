@@ -19,6 +19,7 @@
 #include "UfrmExaminationManager.h"
 #include "UfrmMain.h"
 #include "UfrmPatientManager.h"
+#include "WindowControls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,14 +40,14 @@ using namespace endomira;
 using shelltest::CellCentre;
 using shelltest::ClickRow;
 using shelltest::FirstVisibleColumn;
+using shelltest::kSevenCommands;
 using shelltest::RowWith;
+using testsupport::Click;
+using testsupport::Find;
+using testsupport::Label;
+using testsupport::Type;
 
 namespace {
-
-const QStringList kSevenCommands = {
-    QStringLiteral("gerDoctor"),   QStringLiteral("gerPatient"),    QStringLiteral("CutItem"),
-    QStringLiteral("CopyItem"),    QStringLiteral("CmeraCaptura1"), QStringLiteral("HelpAboutItem"),
-    QStringLiteral("FileExitItem")};
 
 // Stands in for the examination window: a plain maximised child named as it, which closes when
 // the test says so.
@@ -83,16 +84,6 @@ private:
     QPointer<QWidget> Window_;
 };
 
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClicks(widget, QString(c));
-        } else {
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
 // The values of one column of a grid, row after row, as text.
 QStringList Column(TRecordsGrid* grid, const QString& column) {
     QStringList values;
@@ -121,15 +112,6 @@ private:
         Main->resize(size);
         Main->show();
         QCOMPARE(Main->StartupState(), TStartupState::Ready);
-    }
-    QStringList EnabledCommands() const {
-        QStringList enabled;
-        for (const QString& name : kSevenCommands) {
-            if (Main->findChild<QAction*>(name)->isEnabled()) {
-                enabled << name;
-            }
-        }
-        return enabled;
     }
     TfrmExaminationManager* OpenExamManager() {
         QTest::mouseClick(Main->findChild<QPushButton*>(QStringLiteral("SpeedButton3")),
@@ -181,30 +163,6 @@ private:
              {QStringLiteral("o"), eye},
              {QStringLiteral("diag"), diagnosis}});
         return TDataModule1::Next(query) ? query.value(0).toInt() : -1;
-    }
-    QVariant Scalar(const QString& sql, const QVariantMap& params = {}) {
-        QSqlQuery query = DataModule->Execute({sql}, params);
-        return TDataModule1::Next(query) ? NormalizedValue(query.value(0)) : QVariant();
-    }
-    QStringList Texts() const {
-        QStringList texts;
-        for (const TMessage& m : Boxes->Shown()) {
-            texts << m.Text;
-        }
-        return texts;
-    }
-    template <typename T> static T* Find(QObject* form, const char* name) {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return child;
-    }
-    static QString Label(QWidget* form, const char* name) {
-        return Find<QLabel>(form, name)->text();
-    }
-    static void Click(QWidget* form, const char* name) {
-        QTest::mouseClick(Find<QPushButton>(form, name), Qt::LeftButton);
     }
     static void ClickFilterLabel(QWidget* form) {
         QTest::mouseClick(Find<QLabel>(form, "lbl_Exm_Filtro"), Qt::LeftButton);

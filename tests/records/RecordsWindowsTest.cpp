@@ -18,6 +18,7 @@
 #include "UfrmDoctorManager.h"
 #include "UfrmMain.h"
 #include "UfrmPatientManager.h"
+#include "WindowControls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,26 +42,14 @@
 using namespace endomira;
 using shelltest::ClickRow;
 using shelltest::FirstVisibleColumn;
+using shelltest::kSevenCommands;
 using shelltest::RowWith;
+using testsupport::Click;
+using testsupport::Find;
+using testsupport::Label;
+using testsupport::Type;
 
 namespace {
-
-const QStringList kSevenCommands = {
-    QStringLiteral("gerDoctor"),   QStringLiteral("gerPatient"),    QStringLiteral("CutItem"),
-    QStringLiteral("CopyItem"),    QStringLiteral("CmeraCaptura1"), QStringLiteral("HelpAboutItem"),
-    QStringLiteral("FileExitItem")};
-
-// Types text as keystrokes; characters outside ASCII go as events of their own, which the
-// toolkit's key simulation cannot send.
-void Type(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClicks(widget, QString(c));
-        } else {
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 void Retype(QLineEdit* edit, const QString& text) {
     edit->setFocus();
@@ -87,15 +76,6 @@ private:
         Main->resize(size);
         Main->show();
         QCOMPARE(Main->StartupState(), TStartupState::Ready);
-    }
-    QStringList EnabledCommands() const {
-        QStringList enabled;
-        for (const QString& name : kSevenCommands) {
-            if (Main->findChild<QAction*>(name)->isEnabled()) {
-                enabled << name;
-            }
-        }
-        return enabled;
     }
     TfrmPatientManager* OpenPatients() {
         QTest::mouseClick(Main->findChild<QPushButton*>(QStringLiteral("SpeedButton2")),
@@ -130,30 +110,6 @@ private:
         d.Nome = nome;
         d.Sexo = QStringLiteral("F");
         return db.SaveDoctor(d) ? d.Id : -1;
-    }
-    QVariant Scalar(const QString& sql, const QVariantMap& params = {}) {
-        QSqlQuery query = DataModule->Execute({sql}, params);
-        return TDataModule1::Next(query) ? NormalizedValue(query.value(0)) : QVariant();
-    }
-    QStringList Texts() const {
-        QStringList texts;
-        for (const TMessage& m : Boxes->Shown()) {
-            texts << m.Text;
-        }
-        return texts;
-    }
-    template <typename T> static T* Find(QWidget* form, const char* name) {
-        T* child = form->findChild<T*>(QString::fromLatin1(name));
-        if (child == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return child;
-    }
-    static QString Label(QWidget* form, const char* name) {
-        return Find<QLabel>(form, name)->text();
-    }
-    static void Click(QWidget* form, const char* name) {
-        QTest::mouseClick(Find<QPushButton>(form, name), Qt::LeftButton);
     }
     static bool Shown(QWidget* form, const char* name) {
         return !Find<QWidget>(form, name)->isHidden();

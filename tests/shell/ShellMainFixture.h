@@ -9,12 +9,17 @@
 #include "MessageService.h"
 #include "RealText.h"
 #include "ShellTestFolder.h"
+#include "SqlValues.h"
 #include "UBIniSettings.h"
 #include "UDataModule1.h"
 #include "UfrmMain.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <memory>
 
@@ -34,6 +39,12 @@ inline void ProcessDeletes() {
     QCoreApplication::processEvents();
 }
 
+// The main window's commands that depend on the program's state.
+inline const QStringList kSevenCommands = {
+    QStringLiteral("gerDoctor"),   QStringLiteral("gerPatient"),    QStringLiteral("CutItem"),
+    QStringLiteral("CopyItem"),    QStringLiteral("CmeraCaptura1"), QStringLiteral("HelpAboutItem"),
+    QStringLiteral("FileExitItem")};
+
 class TMainWindowFixture {
 protected:
     std::unique_ptr<TProgramFolderFixture> Folder;
@@ -52,6 +63,23 @@ protected:
         DataModule = std::make_unique<TDataModule1>();
         Database = std::make_unique<TDataModuleShellDatabase>(*DataModule);
         return true;
+    }
+    // Of kSevenCommands, those the main window has enabled.
+    QStringList EnabledCommands() const {
+        QStringList enabled;
+        for (const QString& name : kSevenCommands) {
+            if (Main->findChild<QAction*>(name)->isEnabled()) {
+                enabled << name;
+            }
+        }
+        return enabled;
+    }
+    // The texts of the message boxes shown so far.
+    QStringList Texts() const { return Boxes->Texts(); }
+    // One value read through the data module, text without its trailing blanks.
+    QVariant Scalar(const QString& sql, const QVariantMap& params = {}) {
+        QSqlQuery query = DataModule->Execute({sql}, params);
+        return TDataModule1::Next(query) ? NormalizedValue(query.value(0)) : QVariant();
     }
     void CloseMainFixture() {
         Main.reset();

@@ -39,14 +39,10 @@
 #include <memory>
 
 using namespace endomira;
+using shelltest::kSevenCommands;
 using shelltest::ProcessDeletes;
 
 namespace {
-
-const QStringList kSevenCommands = {
-    QStringLiteral("gerDoctor"),   QStringLiteral("gerPatient"),    QStringLiteral("CutItem"),
-    QStringLiteral("CopyItem"),    QStringLiteral("CmeraCaptura1"), QStringLiteral("HelpAboutItem"),
-    QStringLiteral("FileExitItem")};
 
 // Runs `inspect` on the modal dialog that `open` shows, then closes it; a dialog that never
 // comes is reported instead of hanging the test.
@@ -79,22 +75,6 @@ private:
     }
     QAction* Item(const QString& name) const { return Main->findChild<QAction*>(name); }
     QPushButton* Button(const QString& name) const { return Main->findChild<QPushButton*>(name); }
-    QStringList EnabledCommands() const {
-        QStringList enabled;
-        for (const QString& name : kSevenCommands) {
-            if (Item(name)->isEnabled()) {
-                enabled << name;
-            }
-        }
-        return enabled;
-    }
-    QStringList Titles() const {
-        QStringList texts;
-        for (const TMessage& m : Boxes->Shown()) {
-            texts << m.Text;
-        }
-        return texts;
-    }
     QString IniValue(const char* section, const char* key) const {
         return TIniFile(Folder->IniPath())
             .Read(QString::fromLatin1(section), QString::fromLatin1(key))
@@ -132,7 +112,7 @@ private slots:
         Folder->CreateDatabase();
         TfrmMain& main = StartMain();
         QCOMPARE(main.StartupState(), TStartupState::Ready);
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
         QCOMPARE(main.windowTitle(), QStringLiteral("Endomira"));
         QVERIFY(ProgramSettings() != nullptr);
         QVERIFY(DataModule->Connected());
@@ -263,7 +243,7 @@ private slots:
         // No help document in the working folder: nothing is reported.
         QVERIFY(!QFileInfo::exists(QStringLiteral("AjudaEndomira.chm")));
         Item(QStringLiteral("Help"))->trigger();
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
 
         // The long hint of the item under the mouse goes to the status bar; an item without a
         // hint clears it.
@@ -306,7 +286,7 @@ private slots:
         QVERIFY(dialog.isNull());
         QCOMPARE(main.Workspace()->subWindowList().size(), 0);
         QCOMPARE(EnabledCommands(), kSevenCommands);
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
         // A new one is created the next time.
         main.CmeraCaptura1Click();
         QVERIFY(main.findChild<TfrmCfgCamCap*>() != nullptr);
@@ -349,7 +329,7 @@ private slots:
         }
         QCOMPARE(main.Workspace()->subWindowList().size(), 0);
         QCOMPARE(EnabledCommands(), kSevenCommands);
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
 
         // A manager window is hosted maximised with the menu disabled until it closes.
         main.SetChildFactory(TChildKind::PatientManager, [](TfrmMain&) {
@@ -398,7 +378,7 @@ private slots:
             QCOMPARE(main.Workspace()->subWindowList().size(), 0);
             QCOMPARE(EnabledCommands(), kSevenCommands);
         }
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
     }
 
     void maximisedChildrenStayMaximisedAndAlone() {
@@ -482,7 +462,7 @@ private slots:
             QCOMPARE(calibration->geometry(), calibrationPlace);
             QCOMPARE(calibration->windowFlags(), calibrationFrame);
         }
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
     }
 
     void calibrationThroughTheHiddenCommand() {
@@ -508,7 +488,7 @@ private slots:
         QVERIFY(main.findChild<QShortcut*>(QStringLiteral("CalibracaoShortcut"))->isEnabled());
         main.CalibracaoClick();
         QVERIFY(main.findChild<TfrmCalibration*>() != nullptr);
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
     }
 
     void guardsWhileAnExaminationIsOpen() {
@@ -546,7 +526,7 @@ private slots:
             Boxes->Clear();
             const bool modal = WithModal(c.Command, [](QWidget*) {});
             QVERIFY(!modal);
-            QCOMPARE(Titles(), QStringList{c.Message});
+            QCOMPARE(Texts(), QStringList{c.Message});
             QCOMPARE(Boxes->Shown()[0].Title, QStringLiteral("Aviso"));
             // The menu stays disabled until a child window closes.
             QCOMPARE(EnabledCommands(), QStringList());
@@ -561,7 +541,7 @@ private slots:
         TfrmMain& main = StartMain();
         Boxes->QueueAnswer(mbNo);
         Item(QStringLiteral("FileExitItem"))->trigger();
-        QCOMPARE(Titles(), QStringList{QStringLiteral("Deseja sair do programa ?")});
+        QCOMPARE(Texts(), QStringList{QStringLiteral("Deseja sair do programa ?")});
         QCOMPARE(Boxes->Shown()[0].Kind, TMsgKind::Confirmation);
         QCOMPARE(Boxes->Shown()[0].Buttons, mbYes | mbNo);
         QVERIFY(main.isVisible());
@@ -678,7 +658,7 @@ private slots:
         ProcessDeletes();
         QVERIFY(d.isNull());
         QCOMPARE(Folder->IniBytes(), before);
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
     }
 
     void cfgButtonsFollowTheEdits() {
@@ -702,7 +682,7 @@ private slots:
 
         QTest::keyClicks(Edit(d, "edtClinicPhone"), QStringLiteral("1"));
         QVERIFY(ApplyOn(d) && !OkOn(d));
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
     }
 
     void cfgApplyAnsweredYesAndNo() {
@@ -714,7 +694,7 @@ private slots:
         Type(Edit(d, "edtMainCam"), QStringLiteral("2"));
         Boxes->QueueAnswer(mbNo);
         Click(d, "btnApply");
-        QCOMPARE(Titles(), QStringList{question});
+        QCOMPARE(Texts(), QStringList{question});
         QCOMPARE(Boxes->Shown()[0].Title, QStringLiteral("Aviso"));
         QCOMPARE(Boxes->Shown()[0].Buttons, mbYes | mbNo);
         QCOMPARE(Edit(d, "edtNCAverageValue")->text(), QStringLiteral("110.00"));
@@ -747,7 +727,7 @@ private slots:
         Click(d, "btnCancel");
         ProcessDeletes();
         QVERIFY(d.isNull());
-        QCOMPARE(Titles(), QStringList{discard});
+        QCOMPARE(Texts(), QStringList{discard});
         QCOMPARE(Folder->IniBytes(), before);
 
         // No: asks to apply (Yes), saves, closes.
@@ -783,7 +763,7 @@ private slots:
         d->close();
         ProcessDeletes();
         QVERIFY(d.isNull());
-        QCOMPARE(Titles(), QStringList{discard});
+        QCOMPARE(Texts(), QStringList{discard});
         QCOMPARE(IniValue("CLINIC_DATA", "PHONE"), QStringLiteral("(21) 2222-2222"));
 
         // Nothing pending: closes without a question.
@@ -792,7 +772,7 @@ private slots:
         Click(d, "btnCancel");
         ProcessDeletes();
         QVERIFY(d.isNull());
-        QCOMPARE(Titles(), QStringList());
+        QCOMPARE(Texts(), QStringList());
     }
 
     void cfgAFieldThatDoesNotConvertStopsTheSave() {

@@ -48,13 +48,7 @@ protected:
     int Count(const QString& table) {
         return Scalar(QStringLiteral("select count(*) from ") + table).toInt();
     }
-    QStringList Texts() const {
-        QStringList texts;
-        for (const TMessage& message : Messages_.Shown()) {
-            texts << message.Text;
-        }
-        return texts;
-    }
+    QStringList Texts() const { return Messages_.Texts(); }
 
     TTestDatabase Database_;
     TMessageRecorder Messages_;
