@@ -298,8 +298,6 @@ void WritePicture(const std::string& path, const synthetic::TEndotheliumFrame& f
 std::string g_pictures; // folder for the pictures, when asked for
 int g_repeat = 1;       // times each analysis is timed
 
-double Percentile(std::vector<double> v, double q);
-
 // The median time of g_repeat runs of f.
 template <class F> double MedianTime(F&& f) {
     std::vector<double> times;
